@@ -1,0 +1,19 @@
+// main.cpp -- the program's entry: the splash, then the game window and its message loop.
+#include <cstdio>
+
+#include "app/splash.h"
+#include "game/form.h"
+
+int main() {
+  Application.Initialize();
+  Application.MainFormOnTaskBar = true;
+  ShowSplash("Gob Run", "0.3.9", 3000);
+  TForm1 form;
+  if (!form.Handle()) {
+    std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
+    return 1;
+  }
+  Application.SetMainForm(&form);
+  Application.Run();
+  return 0;
+}

@@ -1,0 +1,4 @@
+// synth.cpp -- the five-voice synthesiser that fills each audio buffer.
+#include "game/form.h"
+
+void TForm1::FillAudioBuffer(int16_t*, int) {}

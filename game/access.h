@@ -1,0 +1,11 @@
+// access.h -- tests and tools reach TForm1's private state here; the game itself never includes it.
+#pragma once
+
+#include "game/form.h"
+
+struct TForm1Access {
+  static TForm1State& State(TForm1& AForm) { return AForm; }
+  static const TForm1State& State(const TForm1& AForm) { return AForm; }
+  static void StepGob(TForm1& AForm, double ADeltaTime) { AForm.StepGob(ADeltaTime); }
+  static bool StepGhosts(TForm1& AForm, double ADeltaTime) { return AForm.StepGhosts(ADeltaTime); }
+};

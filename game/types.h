@@ -1,0 +1,40 @@
+// types.h -- the game's own types: states, ghost modes, the ghost and popup records, directions.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/canvas.h"
+
+enum TGobState : uint8_t { gsAttract, gsReady, gsPlaying, gsDying, gsStageClear, gsGameOver };
+
+// The schedule's own mode is only ever gmScatter or gmChase; a ghost may also be frightened or eaten.
+enum TGhostMode : uint8_t { gmScatter, gmChase, gmFrightened, gmEaten };
+
+struct TGhost {
+  std::u16string_view Name;  // selects the chase rule; always one of the four literals
+  double X = 0, Y = 0;       // tile units
+  int Dir = 0;               // direction code
+  TGhostMode Mode = gmScatter;
+  bool InHouse = false;
+  double ReleaseTimer = 0;  // seconds until it leaves the house
+  int ScatterX = 0, ScatterY = 0;
+  TColor ColorGlow = 0, ColorCore = 0;
+};
+
+struct TScorePopup {
+  bool Active = false;
+  double X = 0, Y = 0;  // tile units
+  int Value = 0;
+  double Timer = 0;  // seconds left
+};
+
+// Direction codes: 0 up, 1 right, 2 down, 3 left; the reverse of d is (d + 2) mod 4.
+inline constexpr int DirDX[4] = {0, 1, 0, -1};
+inline constexpr int DirDY[4] = {-1, 0, 1, 0};
+
+inline constexpr int MazeCols = 28;
+inline constexpr int MazeRows = 31;
+
+inline constexpr int StageWidth = 1024;
+inline constexpr int StageHeight = 768;

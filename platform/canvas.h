@@ -1,0 +1,119 @@
+// canvas.h -- a 24-bit bitmap and the aliased canvas the game draws with.
+//
+// Pixel rules (pixel (x, y) covers the square [x, x+1) x [y, y+1); its centre is (x + 0.5, y + 0.5)):
+//  * FillRect(l, t, r, b) fills the pixels l <= x < r, t <= y < b with the brush: left and top
+//    edges included, right and bottom excluded. An empty or inverted rectangle fills nothing.
+//  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line that includes both end
+//    points. Width w >= 2: a solid stroke with round ends, made of every pixel whose centre lies
+//    strictly closer than w / 2 to the segment between the two points, the points being shifted by
+//    half a pixel, (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a
+//    horizontal line is exactly w rows thick at every width. LineTo moves the pen position to its
+//    end point.
+//  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect: the ideal ellipse E has
+//    centre ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen outlines
+//    it with a band w pixels wide straddling E's boundary: outside edge E grown by (w - 1) / 2,
+//    inside edge E shrunk by (w + 1) / 2 (so a 1-pixel outline stays inside the box, as the brush
+//    does). Pixels whose centres lie inside the inside edge take the brush; pixels between the two
+//    edges take the pen.
+//  * Pie and Chord cut the ellipse by two rays from its centre through (x1, y1) and (x2, y2). The
+//    shape runs counter-clockwise as seen on the screen from the first ray to the second. A pixel
+//    belongs to the sector when the direction from the centre to its centre lies in that sweep.
+//    Pie: the sector, outlined along the arc and along both radii (lines of the pen's width from
+//    the centre to where the rays meet E). Chord: the part of the ellipse on the arc's side of the
+//    straight line joining the rays' points on E, outlined along the arc and that line. Equal rays
+//    give the whole ellipse.
+//  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
+//    gives 0.
+//  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing: destination pixel
+//    (x, y) takes source pixel (floor((x - l + 0.5) * src.Width / (r - l)),
+//    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated.
+//  * Everything is clipped to the bitmap; nothing allocates while drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using TColor = uint32_t;  // 0x00BBGGRR
+
+class TBitmap;
+
+// One recorded canvas operation, for tests that check what was drawn rather than the pixels.
+struct TCanvasOp {
+  enum TKind : uint8_t { okMoveTo, okLineTo, okFillRect, okEllipse, okPie, okChord, okPixel, okStretchDraw };
+  TKind Kind;
+  int X1, Y1, X2, Y2;  // MoveTo/LineTo/Pixel: the point in X1, Y1 (LineTo: from X1, Y1 to X2, Y2); shapes: the box
+  int X3, Y3, X4, Y4;  // Pie/Chord: the two ray points
+  TColor PenColor;
+  int PenWidth;
+  TColor BrushColor;  // for okPixel: the pixel's colour
+};
+
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& ABitmap) : FBitmap(ABitmap) {}
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  struct TPen {
+    TColor Color = 0;
+    int Width = 1;
+  } Pen;
+  struct TBrush {
+    TColor Color = 0x00FFFFFF;
+  } Brush;
+
+  void MoveTo(int AX, int AY);
+  void LineTo(int AX, int AY);
+  void FillRect(int ALeft, int ATop, int ARight, int ABottom);
+  void Ellipse(int ALeft, int ATop, int ARight, int ABottom);
+  void Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2);
+  void Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2);
+  void StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap& ASource);
+
+  TColor Pixel(int AX, int AY) const;
+  void SetPixel(int AX, int AY, TColor AColor);
+
+  int PenX() const { return FPenX; }
+  int PenY() const { return FPenY; }
+
+  // While set, every operation is also appended here (tests only: appending allocates).
+  void SetRecorder(std::vector<TCanvasOp>* ARecorder) { FRecorder = ARecorder; }
+
+ private:
+  void Record(TCanvasOp::TKind AKind, int AX1, int AY1, int AX2, int AY2, int AX3 = 0, int AY3 = 0, int AX4 = 0,
+              int AY4 = 0);
+
+  TBitmap& FBitmap;
+  int FPenX = 0;
+  int FPenY = 0;
+  std::vector<TCanvasOp>* FRecorder = nullptr;
+  std::vector<int> FStretchColumns;  // reused column lookup of StretchDraw
+};
+
+// A top-down 24-bit picture, blue-green-red, rows padded to 4 bytes like a device-independent bitmap.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  // Resizes; the contents become black. Sizes below 0 count as 0.
+  void SetSize(int AWidth, int AHeight);
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int Stride() const { return FStride; }
+  uint8_t* Scanline(int AY) { return FPixels.data() + static_cast<size_t>(AY) * FStride; }
+  const uint8_t* Scanline(int AY) const { return FPixels.data() + static_cast<size_t>(AY) * FStride; }
+  uint8_t* Bits() { return FPixels.data(); }
+  const uint8_t* Bits() const { return FPixels.data(); }
+
+  TCanvas& Canvas() { return FCanvas; }
+
+ private:
+  int FWidth = 0;
+  int FHeight = 0;
+  int FStride = 0;
+  std::vector<uint8_t> FPixels;  // one spare byte past the end lets the scalers store 4 bytes at a time
+  TCanvas FCanvas;
+};

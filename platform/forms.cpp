@@ -1,0 +1,150 @@
+// forms.cpp -- the application's message loop, forms and timers, over os.h.
+#include "platform/forms.h"
+
+#include <algorithm>
+#include <climits>
+
+TApplication Application;
+
+void TApplication::Run() {
+  if (FMainForm) FMainForm->Show();
+  while (!FTerminated) {
+    const bool handled = os::ProcessMessages();
+    const uint32_t nextTimer = TTimer::CheckTimers();
+    if (FTerminated) break;
+    if (handled) continue;  // idle runs only once the queue is empty
+    bool done = true;
+    if (FOnIdle) FOnIdle(FIdleContext, done);
+    if (done) os::WaitMessage(std::min<uint32_t>(nextTimer, 100));
+  }
+}
+
+TForm::~TForm() {
+  if (FWindow) os::DestroyWindow(FWindow);
+}
+
+os::Window* TForm::Handle() {
+  if (!FWindow && !FClosed) {
+    os::WindowParams params;
+    params.Caption = Caption.c_str();
+    params.ClientWidth = FClientWidth;
+    params.ClientHeight = FClientHeight;
+    params.Frameless = BorderStyle == bsNone;
+    params.TopMost = FormStyle == fsStayOnTop;
+    params.Hidden = true;
+    FWindow = os::CreateWindow(params, this);
+  }
+  return FWindow;
+}
+
+void TForm::SetClientWidth(int AWidth) {
+  FClientWidth = AWidth;
+  if (os::Window* w = Handle()) os::SetClientSize(w, FClientWidth, FClientHeight);
+}
+
+void TForm::SetClientHeight(int AHeight) {
+  FClientHeight = AHeight;
+  if (os::Window* w = Handle()) os::SetClientSize(w, FClientWidth, FClientHeight);
+}
+
+int TForm::ClientWidth() const {
+  if (!FWindow) return 0;
+  int w = 0, h = 0;
+  os::GetClientSize(FWindow, w, h);
+  return w;
+}
+
+int TForm::ClientHeight() const {
+  if (!FWindow) return 0;
+  int w = 0, h = 0;
+  os::GetClientSize(FWindow, w, h);
+  return h;
+}
+
+void TForm::Show() {
+  if (os::Window* w = Handle()) {
+    os::ShowWindow(w);
+    FVisible = true;
+  }
+}
+
+int TForm::ShowModal() {
+  ModalResult = mrNone;
+  Show();
+  if (!FWindow) return ModalResult;
+  while (ModalResult == mrNone && !FClosed) {
+    const bool handled = os::ProcessMessages();
+    const uint32_t nextTimer = TTimer::CheckTimers();
+    if (!handled && ModalResult == mrNone && !FClosed) os::WaitMessage(std::min<uint32_t>(nextTimer, 10));
+  }
+  os::DestroyWindow(FWindow);
+  FWindow = nullptr;
+  FVisible = false;
+  return ModalResult;
+}
+
+void TForm::Close() {
+  if (FClosed) return;
+  FClosed = true;
+  if (ModalResult == mrNone) ModalResult = 2;  // cancelled
+  if (Application.MainForm() == this) Application.Terminate();
+}
+
+bool TForm::Focused() const { return FWindow && os::HasKeyboardFocus(FWindow); }
+
+void TForm::OnResize() { DoResize(); }
+
+void TForm::OnKeyDown(int AVirtualKey) {
+  uint16_t key = static_cast<uint16_t>(AVirtualKey);
+  DoKeyDown(key);
+}
+
+// ---- TTimer: an intrusive list of every timer, checked from the message loops.
+
+namespace {
+TTimer* gTimers = nullptr;
+}
+
+TTimer::TTimer() {
+  FNext = gTimers;
+  gTimers = this;
+}
+
+TTimer::~TTimer() {
+  for (TTimer** link = &gTimers; *link; link = &(*link)->FNext) {
+    if (*link == this) {
+      *link = FNext;
+      break;
+    }
+  }
+}
+
+void TTimer::SetEnabled(bool AEnabled) {
+  FEnabled = AEnabled;
+  if (AEnabled)
+    FDueTick = os::QueryPerformanceCounter() + static_cast<int64_t>(Interval) * os::QueryPerformanceFrequency() / 1000;
+}
+
+uint32_t TTimer::CheckTimers() {
+  const int64_t freq = os::QueryPerformanceFrequency();
+  // A handler may disable or free timers, so rescan from the head after each one fires.
+  for (bool fired = true; fired;) {
+    fired = false;
+    const int64_t now = os::QueryPerformanceCounter();
+    for (TTimer* t = gTimers; t; t = t->FNext) {
+      if (t->FEnabled && now >= t->FDueTick) {
+        t->FDueTick = now + static_cast<int64_t>(t->Interval) * freq / 1000;
+        if (t->FOnTimer) t->FOnTimer(t->FContext);
+        fired = true;
+        break;
+      }
+    }
+  }
+  const int64_t now = os::QueryPerformanceCounter();
+  int64_t next = INT64_MAX;
+  for (TTimer* t = gTimers; t; t = t->FNext)
+    if (t->FEnabled) next = std::min(next, t->FDueTick - now);
+  if (next == INT64_MAX) return UINT32_MAX;
+  if (next <= 0) return 0;
+  return static_cast<uint32_t>(std::min<int64_t>(next * 1000 / freq + 1, UINT32_MAX - 1));
+}

@@ -1,0 +1,137 @@
+// forms.h -- a small forms layer over os.h: the application object, forms, a timer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/os.h"
+
+class TForm;
+
+// The application object: owns the message loop and the idle event.
+class TApplication {
+ public:
+  using TIdleEvent = void (*)(void* AContext, bool& ADone);
+
+  void Initialize() {}
+  bool MainFormOnTaskBar = false;
+
+  // Makes AForm the main form; the loop ends when it closes.
+  void SetMainForm(TForm* AForm) { FMainForm = AForm; }
+  TForm* MainForm() const { return FMainForm; }
+
+  // The idle handler runs whenever the message queue is empty; ADone = false asks for another
+  // call at once, true waits for the next message first.
+  void SetOnIdle(TIdleEvent AHandler, void* AContext) {
+    FOnIdle = AHandler;
+    FIdleContext = AContext;
+  }
+
+  // Shows the main form and runs the message loop until the main form has closed.
+  void Run();
+  // Ends Run after the current pass (the main form's Close does this).
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+
+ private:
+  TForm* FMainForm = nullptr;
+  TIdleEvent FOnIdle = nullptr;
+  void* FIdleContext = nullptr;
+  bool FTerminated = false;
+};
+
+extern TApplication Application;
+
+enum TFormBorderStyle : uint8_t { bsSizeable, bsNone };
+enum TFormStyle : uint8_t { fsNormal, fsStayOnTop };
+enum TPosition : uint8_t { poDesigned, poScreenCenter };
+
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+
+// A top-level window. Properties are set before Show/ShowModal, except the client size, which
+// may change at any time and raises Resize at once while the window exists.
+class TForm : protected os::WindowEvents {
+ public:
+  TForm() = default;
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  std::string Caption;
+  TColor Color = 0;
+  bool DoubleBuffered = false;
+  TFormBorderStyle BorderStyle = bsSizeable;
+  TFormStyle FormStyle = fsNormal;
+  TPosition Position = poScreenCenter;
+  bool KeyPreview = false;
+  int ModalResult = mrNone;
+
+  void SetClientWidth(int AWidth);
+  void SetClientHeight(int AHeight);
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  void Show();
+  // Shows the form and handles messages until ModalResult is set or the form is closed.
+  int ShowModal();
+  // Closes the form; for the main form this ends the application's message loop.
+  void Close();
+  bool Visible() const { return FVisible; }
+  // The form's window exists and is the system's keyboard focus window.
+  bool Focused() const;
+
+  // The system window, created on first need.
+  os::Window* Handle();
+
+ protected:
+  // The events a form answers; the defaults do nothing.
+  virtual void DoPaint() {}
+  virtual void DoResize() {}
+  virtual void DoClick() {}
+  virtual void DoKeyDown(uint16_t& /*AKey*/) {}
+
+ private:
+  void OnPaint() override { DoPaint(); }
+  void OnResize() override;
+  void OnClose() override { Close(); }
+  void OnClick() override { DoClick(); }
+  void OnKeyDown(int AVirtualKey) override;
+
+  os::Window* FWindow = nullptr;
+  int FClientWidth = 0;
+  int FClientHeight = 0;
+  bool FVisible = false;
+  bool FClosed = false;
+};
+
+// Fires OnTimer every Interval milliseconds while Enabled, from the message loop of
+// TApplication::Run or TForm::ShowModal.
+class TTimer {
+ public:
+  using TNotifyEvent = void (*)(void* AContext);
+
+  TTimer();
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  uint32_t Interval = 1000;
+  void SetOnTimer(TNotifyEvent AHandler, void* AContext) {
+    FOnTimer = AHandler;
+    FContext = AContext;
+  }
+  void SetEnabled(bool AEnabled);
+  bool Enabled() const { return FEnabled; }
+
+  // Fires every due timer; returns the milliseconds until the next one is due (UINT32_MAX: none).
+  static uint32_t CheckTimers();
+
+ private:
+  TNotifyEvent FOnTimer = nullptr;
+  void* FContext = nullptr;
+  bool FEnabled = false;
+  int64_t FDueTick = 0;
+  TTimer* FNext = nullptr;
+};

@@ -1,0 +1,123 @@
+// os.h -- the narrow system layer under the game: clock, keys, windows, wave-out audio, resources.
+//
+// Exactly one back end implements it, chosen by the build: platform/sdl for the Linux game,
+// platform/headless for tests and tools, platform/win32 for Windows. Nothing above platform/
+// includes a system header.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class TBitmap;
+
+namespace os {
+
+// ---- Clock ---------------------------------------------------------------------------------
+int64_t QueryPerformanceFrequency();  // counts per second
+int64_t QueryPerformanceCounter();    // monotonic
+void Sleep(uint32_t AMilliseconds);
+
+// ---- Keyboard --------------------------------------------------------------------------------
+// State of a key by Windows virtual-key code, as the system has it at this moment: bit 15 set
+// while the key is down. Codes the back end does not know read as up.
+int16_t GetAsyncKeyState(int AVirtualKey);
+
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+
+// ---- Windows ---------------------------------------------------------------------------------
+struct Window;
+
+// What a window reports. Called on the main thread, from ProcessMessages or from the call that
+// caused the event (a client size change reports OnResize at once).
+class WindowEvents {
+ public:
+  virtual void OnPaint() {}
+  virtual void OnResize() {}
+  virtual void OnClose() {}  // the user or the system asked the window to close
+  virtual void OnClick() {}
+  virtual void OnKeyDown(int /*AVirtualKey*/) {}
+
+ protected:
+  ~WindowEvents() = default;
+};
+
+struct WindowParams {
+  const char* Caption = "";
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  bool Frameless = false;  // no caption bar or border, not resizable
+  bool TopMost = false;
+  bool Hidden = true;      // created hidden; ShowWindow shows it centred on the screen
+};
+
+// nullptr when no window can be made (no display): the caller reports and gives up.
+Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents);
+void DestroyWindow(Window* AWindow);
+void ShowWindow(Window* AWindow);
+void SetClientSize(Window* AWindow, int AWidth, int AHeight);
+void GetClientSize(Window* AWindow, int& AWidth, int& AHeight);  // 0 x 0 while minimised
+bool HasKeyboardFocus(Window* AWindow);
+// Copies the rectangle (0, 0)-(AWidth, AHeight) of ABitmap to the client area at (0, 0).
+void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight);
+
+// Handles every pending event; returns whether any was handled.
+bool ProcessMessages();
+// Blocks until an event arrives or ATimeoutMs passes.
+void WaitMessage(uint32_t ATimeoutMs);
+
+// Last error of CreateWindow or of the back end's start, for the message on stderr.
+const char* LastError();
+
+// ---- Wave-out audio ----------------------------------------------------------------------------
+// The device model of the Windows multimedia wave-out API: the caller queues headers of written
+// buffers; the device plays them in order and hands each back through the callback (WOM_DONE).
+constexpr uint32_t WOM_OPEN = 0x3BB;
+constexpr uint32_t WOM_CLOSE = 0x3BC;
+constexpr uint32_t WOM_DONE = 0x3BD;
+
+struct WaveFormat {
+  uint16_t FormatTag;  // 1: PCM
+  uint16_t Channels;
+  uint32_t SamplesPerSec;
+  uint32_t AvgBytesPerSec;
+  uint16_t BlockAlign;
+  uint16_t BitsPerSample;
+  uint16_t ExtraSize;
+};
+
+struct WaveHeader {
+  void* Data;
+  uint32_t BufferLength;  // bytes
+  uint32_t Flags;
+  uintptr_t User;
+  WaveHeader* Next;  // the back end's queue link
+};
+
+using WaveOutHandle = intptr_t;  // 0: none
+using WaveOutProc = void (*)(WaveOutHandle ADevice, uint32_t AMessage, void* AInstance, WaveHeader* AHeader,
+                             uintptr_t AParam2);
+
+// 0 on success, like the system API; anything else leaves *ADevice untouched.
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance);
+uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader);
+uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader);
+// Stops playback at once and hands every queued header back through the callback; when it
+// returns no callback is running.
+uint32_t WaveOutReset(WaveOutHandle ADevice);
+uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader);
+uint32_t WaveOutClose(WaveOutHandle ADevice);
+
+// ---- Resources -------------------------------------------------------------------------------
+// Raw data compiled into the executable under AName (empty when there is none).
+std::span<const uint8_t> FindResource(const char* AName);
+// Full path of the running executable (empty when unknown).
+std::string ExecutablePath();
+
+}  // namespace os

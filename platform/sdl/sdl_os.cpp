@@ -1,0 +1,224 @@
+// sdl_os.cpp -- the Linux back end's clock, keyboard, windows and resources on SDL2.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/os.h"
+
+namespace os {
+struct Window {
+  SDL_Window* Sdl = nullptr;
+  Uint32 Id = 0;
+  WindowEvents* Events = nullptr;
+  SDL_Surface* Source = nullptr;  // wraps the last presented bitmap; remade only when it changes
+  const uint8_t* SourceBits = nullptr;
+  Window* Next = nullptr;
+};
+}  // namespace os
+
+namespace {
+
+os::Window* gWindows = nullptr;
+std::string gLastError;
+
+bool EnsureVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    gLastError = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+os::Window* FindWindow(Uint32 AId) {
+  for (os::Window* w = gWindows; w; w = w->Next)
+    if (w->Id == AId) return w;
+  return nullptr;
+}
+
+SDL_Scancode ScancodeOf(int AVirtualKey) {
+  if (AVirtualKey >= 'A' && AVirtualKey <= 'Z')
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (AVirtualKey - 'A'));
+  if (AVirtualKey >= '1' && AVirtualKey <= '9')
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (AVirtualKey - '1'));
+  switch (AVirtualKey) {
+    case '0': return SDL_SCANCODE_0;
+    case os::VK_RETURN: return SDL_SCANCODE_RETURN;
+    case os::VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
+    case os::VK_SPACE: return SDL_SCANCODE_SPACE;
+    case os::VK_LEFT: return SDL_SCANCODE_LEFT;
+    case os::VK_UP: return SDL_SCANCODE_UP;
+    case os::VK_RIGHT: return SDL_SCANCODE_RIGHT;
+    case os::VK_DOWN: return SDL_SCANCODE_DOWN;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+int VirtualKeyOf(SDL_Scancode AScancode) {
+  if (AScancode >= SDL_SCANCODE_A && AScancode <= SDL_SCANCODE_Z) return 'A' + (AScancode - SDL_SCANCODE_A);
+  if (AScancode >= SDL_SCANCODE_1 && AScancode <= SDL_SCANCODE_9) return '1' + (AScancode - SDL_SCANCODE_1);
+  switch (AScancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return os::VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return os::VK_ESCAPE;
+    case SDL_SCANCODE_SPACE: return os::VK_SPACE;
+    case SDL_SCANCODE_LEFT: return os::VK_LEFT;
+    case SDL_SCANCODE_UP: return os::VK_UP;
+    case SDL_SCANCODE_RIGHT: return os::VK_RIGHT;
+    case SDL_SCANCODE_DOWN: return os::VK_DOWN;
+    default: return 0;
+  }
+}
+
+void Dispatch(const SDL_Event& AEvent) {
+  switch (AEvent.type) {
+    case SDL_QUIT:
+      for (os::Window* w = gWindows; w; w = w->Next) w->Events->OnClose();
+      break;
+    case SDL_WINDOWEVENT: {
+      os::Window* w = FindWindow(AEvent.window.windowID);
+      if (!w) break;
+      switch (AEvent.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: w->Events->OnClose(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: w->Events->OnResize(); break;
+        case SDL_WINDOWEVENT_EXPOSED: w->Events->OnPaint(); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (os::Window* w = FindWindow(AEvent.button.windowID)) w->Events->OnClick();
+      break;
+    case SDL_KEYDOWN:
+      if (os::Window* w = FindWindow(AEvent.key.windowID))
+        if (int vk = VirtualKeyOf(AEvent.key.keysym.scancode)) w->Events->OnKeyDown(vk);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+namespace os {
+
+int64_t QueryPerformanceFrequency() { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
+int64_t QueryPerformanceCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
+void Sleep(uint32_t AMilliseconds) { SDL_Delay(AMilliseconds); }
+
+int16_t GetAsyncKeyState(int AVirtualKey) {
+  const SDL_Scancode code = ScancodeOf(AVirtualKey);
+  if (code == SDL_SCANCODE_UNKNOWN || !SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  bool down = code < count && keys[code];
+  if (AVirtualKey == VK_RETURN && SDL_SCANCODE_KP_ENTER < count) down = down || keys[SDL_SCANCODE_KP_ENTER];
+  return down ? static_cast<int16_t>(0x8000) : 0;
+}
+
+Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
+  if (!EnsureVideo()) return nullptr;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= AParams.Frameless ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
+  if (AParams.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (AParams.Hidden) flags |= SDL_WINDOW_HIDDEN;
+  const int w = AParams.ClientWidth > 0 ? AParams.ClientWidth : 1;
+  const int h = AParams.ClientHeight > 0 ? AParams.ClientHeight : 1;
+  SDL_Window* sdl = SDL_CreateWindow(AParams.Caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!sdl) {
+    gLastError = SDL_GetError();
+    return nullptr;
+  }
+  Window* window = new Window;
+  window->Sdl = sdl;
+  window->Id = SDL_GetWindowID(sdl);
+  window->Events = AEvents;
+  window->Next = gWindows;
+  gWindows = window;
+  return window;
+}
+
+void DestroyWindow(Window* AWindow) {
+  if (!AWindow) return;
+  for (Window** link = &gWindows; *link; link = &(*link)->Next) {
+    if (*link == AWindow) {
+      *link = AWindow->Next;
+      break;
+    }
+  }
+  if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
+  SDL_DestroyWindow(AWindow->Sdl);
+  delete AWindow;
+}
+
+void ShowWindow(Window* AWindow) {
+  SDL_SetWindowPosition(AWindow->Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_ShowWindow(AWindow->Sdl);
+  SDL_RaiseWindow(AWindow->Sdl);
+}
+
+void SetClientSize(Window* AWindow, int AWidth, int AHeight) {
+  SDL_SetWindowSize(AWindow->Sdl, AWidth > 0 ? AWidth : 1, AHeight > 0 ? AHeight : 1);
+  AWindow->Events->OnResize();
+}
+
+void GetClientSize(Window* AWindow, int& AWidth, int& AHeight) {
+  if (SDL_GetWindowFlags(AWindow->Sdl) & SDL_WINDOW_MINIMIZED) {
+    AWidth = AHeight = 0;
+    return;
+  }
+  SDL_GetWindowSizeInPixels(AWindow->Sdl, &AWidth, &AHeight);
+}
+
+bool HasKeyboardFocus(Window* AWindow) { return AWindow && SDL_GetKeyboardFocus() == AWindow->Sdl; }
+
+void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight) {
+  SDL_Surface* target = SDL_GetWindowSurface(AWindow->Sdl);
+  if (!target) return;
+  if (!AWindow->Source || AWindow->SourceBits != ABitmap.Bits() || AWindow->Source->w != ABitmap.Width() ||
+      AWindow->Source->h != ABitmap.Height()) {
+    if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
+    AWindow->Source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(ABitmap.Bits()), ABitmap.Width(),
+                                                         ABitmap.Height(), 24, ABitmap.Stride(),
+                                                         SDL_PIXELFORMAT_BGR24);
+    AWindow->SourceBits = ABitmap.Bits();
+    if (!AWindow->Source) return;
+  }
+  SDL_Rect rect{0, 0, AWidth, AHeight};
+  SDL_BlitSurface(AWindow->Source, &rect, target, &rect);
+  SDL_UpdateWindowSurface(AWindow->Sdl);
+}
+
+bool ProcessMessages() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  bool handled = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    Dispatch(event);
+    handled = true;
+  }
+  return handled;
+}
+
+void WaitMessage(uint32_t ATimeoutMs) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(ATimeoutMs > INT_MAX ? INT_MAX : ATimeoutMs));
+}
+
+const char* LastError() { return gLastError.c_str(); }
+
+std::span<const uint8_t> FindResource(const char*) { return {}; }
+
+std::string ExecutablePath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return std::string(path, static_cast<size_t>(n));
+}
+
+}  // namespace os

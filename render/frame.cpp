@@ -1,0 +1,4 @@
+// frame.cpp -- composes each frame: HUD, attract screen, game screen and messages.
+#include "game/form.h"
+
+void TForm1::RenderFrame() {}

@@ -1,0 +1,23 @@
+# deps.sh -- sourced by ./run and ./test: installs missing Debian packages, quietly and only once.
+# Usage: ensure_packages PACKAGE...
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the game needs.
+GOBRUN_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
+  libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
+# What the tests need on top: the test and benchmark libraries, a virtual X display with key
+# injection and screenshots, sound tools, clang for the fuzzer.
+GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
+  clang libclang-rt-14-dev)
