@@ -1,0 +1,42 @@
+# xvfb.sh -- sourced by the end-to-end scripts: a private X display and a few window helpers.
+# Sets $scratch (removed at exit) and $DISPLAY; kills Xvfb and any started game at exit.
+scratch=$(mktemp -d)
+game_pid=""
+xvfb_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+start_xvfb() {
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed (./test installs it)"
+  local n=$((90 + RANDOM % 400))
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  fail "Xvfb did not start on $DISPLAY"
+}
+# wait_window NAME_REGEX SECONDS: prints the id of the first visible window whose name matches.
+wait_window() {
+  local i id
+  for i in $(seq $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# window_size ID: prints "width height".
+window_size() {
+  xdotool getwindowgeometry "$1" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }'
+}
