@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1
 game=$build/gobrun
 here=$(dirname "$0")
-. "$here/xvfb.sh"
+. "$here/lib/xvfb.sh"
 
 # Without a display the program says why and fails, rather than crashing.
 set +e
