@@ -24,7 +24,7 @@ TForm::~TForm() {
 }
 
 os::Window* TForm::Handle() {
-  if (!FWindow && !FClosed) {
+  if (!FWindow && !FClosed && !FCreateFailed) {
     os::WindowParams params;
     params.Caption = Caption.c_str();
     params.ClientWidth = FClientWidth;
@@ -33,6 +33,7 @@ os::Window* TForm::Handle() {
     params.TopMost = FormStyle == fsStayOnTop;
     params.Hidden = true;
     FWindow = os::CreateWindow(params, this);
+    FCreateFailed = FWindow == nullptr;
   }
   return FWindow;
 }

@@ -104,6 +104,7 @@ class TForm : protected os::WindowEvents {
   int FClientHeight = 0;
   bool FVisible = false;
   bool FClosed = false;
+  bool FCreateFailed = false;  // no second attempt (and no second error) once the system said no
 };
 
 // Fires OnTimer every Interval milliseconds while Enabled, from the message loop of

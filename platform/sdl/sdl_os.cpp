@@ -1,4 +1,4 @@
-// sdl_os.cpp -- the Linux back end's clock, keyboard, windows and resources on SDL2.
+// sdl_os.cpp -- the Linux back end's clock, keyboard and windows on SDL2.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -19,6 +19,9 @@ struct Window {
 };
 }  // namespace os
 
+// sdl_resources.cpp: FindResource, ExecutablePath and the icon's decoding live there.
+void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
+
 namespace {
 
 os::Window* gWindows = nullptr;
@@ -28,6 +31,16 @@ bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     gLastError = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drivers that show nothing; a game nobody can see is a
+  // failure to report, unless such a driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gLastError = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return false;
   }
   return true;
@@ -40,10 +53,8 @@ os::Window* FindWindow(Uint32 AId) {
 }
 
 SDL_Scancode ScancodeOf(int AVirtualKey) {
-  if (AVirtualKey >= 'A' && AVirtualKey <= 'Z')
-    return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (AVirtualKey - 'A'));
-  if (AVirtualKey >= '1' && AVirtualKey <= '9')
-    return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (AVirtualKey - '1'));
+  if (AVirtualKey >= 'A' && AVirtualKey <= 'Z') return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (AVirtualKey - 'A'));
+  if (AVirtualKey >= '1' && AVirtualKey <= '9') return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (AVirtualKey - '1'));
   switch (AVirtualKey) {
     case '0': return SDL_SCANCODE_0;
     case os::VK_RETURN: return SDL_SCANCODE_RETURN;
@@ -184,8 +195,7 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
       AWindow->Source->h != ABitmap.Height()) {
     if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
     AWindow->Source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(ABitmap.Bits()), ABitmap.Width(),
-                                                         ABitmap.Height(), 24, ABitmap.Stride(),
-                                                         SDL_PIXELFORMAT_BGR24);
+                                                         ABitmap.Height(), 24, ABitmap.Stride(), SDL_PIXELFORMAT_BGR24);
     AWindow->SourceBits = ABitmap.Bits();
     if (!AWindow->Source) return;
   }
@@ -212,13 +222,8 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
-std::span<const uint8_t> FindResource(const char*) { return {}; }
-
-std::string ExecutablePath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::string(path, static_cast<size_t>(n));
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
+  if (AWindow) SetSdlWindowIcon(AWindow->Sdl, APng);
 }
 
 }  // namespace os
