@@ -4,5 +4,45 @@
 #include <cstdint>
 #include <string>
 
-// Builds the splash, shows it modally until it closes, and frees it.
+#include "platform/canvas.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+
+// A frameless, always-on-top 960 x 540 window: the picture, the title line over its lower part,
+// and a timer that closes it. Built entirely in code; it paints its own bitmap once and presents
+// that whenever the system asks.
+class TSplashForm : public TForm {
+ public:
+  // Builds the whole window (CreateSplash); it is shown by ShowModal.
+  TSplashForm(const std::string& AGameTitle, const std::string& AVersion, uint32_t ADurationMs);
+
+  // What the splash shows, 960 x 540, and its parts, for tests.
+  const TBitmap& Surface() const { return FSurface; }
+  const TImage& Image() const { return FImage; }
+  const TLabel& Title() const { return FLblTitle; }
+  const TTimer& Timer() const { return FTimer; }
+
+ protected:
+  void DoPaint() override;
+  void DoClick() override { SplashClick(); }
+  void DoKeyDown(uint16_t& AKey) override { SplashKeyDown(AKey); }
+
+ private:
+  void CreateSplash(const std::string& AGameTitle, const std::string& AVersion, uint32_t ADurationMs);
+  void LoadPicture();
+  void SplashTimer();
+  void SplashClick();
+  void SplashKeyDown(uint16_t& AKey);
+  static void OnTimer(void* AContext);
+
+  TImage FImage;
+  TLabel FLblTitle;
+  TTimer FTimer;
+  TBitmap FSurface;
+};
+
+// The title line: "%s  -  v%s" with the title's letters a-z in capitals.
+std::string SplashTitleText(const std::string& AGameTitle, const std::string& AVersion);
+
+// Builds the splash, shows it modally until it closes, and frees it, whatever happens.
 void ShowSplash(const std::string& AGameTitle, const std::string& AVersion, uint32_t ADurationMs);

@@ -1,4 +1,4 @@
-// os.h -- the narrow system layer under the game: clock, keys, windows, wave-out audio, resources.
+// os.h -- the narrow system layer under the game: clock, keys, windows, wave-out audio, resources, text.
 //
 // Exactly one back end implements it, chosen by the build: platform/sdl for the Linux game,
 // platform/headless for tests and tools, platform/win32 for Windows. Nothing above platform/
@@ -119,5 +119,23 @@ uint32_t WaveOutClose(WaveOutHandle ADevice);
 std::span<const uint8_t> FindResource(const char* AName);
 // Full path of the running executable (empty when unknown).
 std::string ExecutablePath();
+// Gives AWindow the icon held in the PNG APng (any size; 32 bits per pixel keeps its transparency).
+// Nothing happens when the PNG cannot be read.
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng);
+
+// ---- Text ------------------------------------------------------------------------------------
+// One line of UTF-8 text in a box: the system's font AFontName or its closest match, APointSize
+// points at 96 pixels per inch, anti-aliased over what the bitmap holds.
+struct TextBox {
+  const char* FontName = "";
+  int PointSize = 9;
+  bool Bold = false;
+  uint32_t Color = 0;  // 0x00BBGGRR
+  int Align = 0;       // 0 left, 1 right, 2 centred within the box's width
+  // The line starts at Top; nothing is drawn outside the box.
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// False when no font could be had; then nothing is drawn.
+bool DrawTextLine(TBitmap& ABitmap, const std::string& AText, const TextBox& ABox);
 
 }  // namespace os

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,29 @@ const TPresented& Presented();
 
 void SetResource(const std::string& AName, std::span<const uint8_t> AData);  // empty data removes it
 void SetExecutablePath(const std::string& APath);
+
+// Raise the current window's click or key-down event, as the system would.
+void Click();
+void PressKey(int AVirtualKey);
+// Runs at the start of every os::ProcessMessages, so a test can act inside a modal loop (advance
+// the clock, click, press a key); an empty function removes it.
+void SetMessageHook(std::function<void()> AHook);
+
+// Every os::DrawTextLine so far, oldest first (headless_text.cpp draws each non-space character
+// as a solid block of the text's colour, the font's pixel height tall and 0.55 of it wide).
+struct TTextCall {
+  std::string Text;
+  std::string FontName;
+  int PointSize = 0;
+  bool Bold = false;
+  uint32_t Color = 0;
+  int Align = 0;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+const std::vector<TTextCall>& TextCalls();
+// How many os::SetWindowIcon calls were given a PNG that decodes.
+int IconsSet();
+void ResetText();  // part of Reset
 
 // Back to the state of a fresh process (keys up, no windows, clock at 0, no resources).
 void Reset();

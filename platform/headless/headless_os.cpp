@@ -27,6 +27,7 @@ struct THeadless {
   headless::TPresented Presented;
   std::map<std::string, std::vector<uint8_t>> Resources;
   std::string ExePath = "/nonexistent/gobrun";
+  std::function<void()> MessageHook;
 };
 
 THeadless& H() {
@@ -61,6 +62,13 @@ void SetResource(const std::string& AName, std::span<const uint8_t> AData) {
     H().Resources[AName].assign(AData.begin(), AData.end());
 }
 void SetExecutablePath(const std::string& APath) { H().ExePath = APath; }
+void Click() {
+  if (os::Window* w = H().Current; w && w->Events) w->Events->OnClick();
+}
+void PressKey(int AVirtualKey) {
+  if (os::Window* w = H().Current; w && w->Events) w->Events->OnKeyDown(AVirtualKey);
+}
+void SetMessageHook(std::function<void()> AHook) { H().MessageHook = std::move(AHook); }
 void Reset() {
   THeadless& h = H();
   h.Counter = 0;
@@ -72,6 +80,8 @@ void Reset() {
   h.Presented = TPresented{};
   h.Resources.clear();
   h.ExePath = "/nonexistent/gobrun";
+  h.MessageHook = nullptr;
+  ResetText();
 }
 
 }  // namespace headless
@@ -129,7 +139,10 @@ void BlitToWindow(Window*, const TBitmap& ABitmap, int AWidth, int AHeight) {
   ++p.Count;
 }
 
-bool ProcessMessages() { return false; }
+bool ProcessMessages() {
+  if (H().MessageHook) H().MessageHook();
+  return false;
+}
 void WaitMessage(uint32_t) {}
 const char* LastError() { return H().WindowsFail ? "no display (headless)" : ""; }
 

@@ -1,0 +1,171 @@
+// controls.cpp -- TImage's proportional fit and area-averaging scaler, TLabel's text call.
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/os.h"
+
+TBounds FitProportional(int APictureWidth, int APictureHeight, int ABoxWidth, int ABoxHeight) {
+  if (APictureWidth <= 0 || APictureHeight <= 0 || ABoxWidth <= 0 || ABoxHeight <= 0) return {};
+  const int64_t pw = APictureWidth, ph = APictureHeight, bw = ABoxWidth, bh = ABoxHeight;
+  int64_t w, h;
+  if (pw > ph) {
+    w = bw;
+    h = bw * ph / pw;
+    if (h > bh) {
+      h = bh;
+      w = bh * pw / ph;
+    }
+  } else {
+    h = bh;
+    w = bh * pw / ph;
+    if (w > bw) {
+      w = bw;
+      h = bw * ph / pw;
+    }
+  }
+  return TBounds{0, 0, static_cast<int>(w), static_cast<int>(h)};
+}
+
+namespace {
+
+// How one destination cell along an axis covers the source: the source cells First..First+Count-1,
+// each weighted by the share of it that lies under the destination cell.
+struct TSpan {
+  int First = 0;
+  int Count = 0;
+  int WeightsAt = 0;  // index of the first weight in the shared weight list
+};
+
+void CoverAxis(int ASource, int ADest, std::vector<TSpan>& ASpans, std::vector<double>& AWeights) {
+  ASpans.assign(static_cast<size_t>(ADest), TSpan{});
+  AWeights.clear();
+  const double scale = static_cast<double>(ASource) / ADest;
+  for (int i = 0; i < ADest; ++i) {
+    const double from = i * scale, to = (i + 1) * scale;
+    int first = static_cast<int>(from);
+    int last = std::min(ASource - 1, static_cast<int>(to - 1e-9));
+    first = std::min(first, last);
+    TSpan& span = ASpans[i];
+    span.First = first;
+    span.Count = last - first + 1;
+    span.WeightsAt = static_cast<int>(AWeights.size());
+    double total = 0;
+    for (int s = first; s <= last; ++s) {
+      const double w = std::min<double>(s + 1, to) - std::max<double>(s, from);
+      AWeights.push_back(w);
+      total += w;
+    }
+    for (int k = 0; k < span.Count; ++k) AWeights[span.WeightsAt + k] /= total;
+  }
+}
+
+void ScaleAveraging(const TBitmap& ASource, TBitmap& ADest, int AWidth, int AHeight) {
+  ADest.SetSize(AWidth, AHeight);
+  if (AWidth <= 0 || AHeight <= 0 || ASource.Width() <= 0 || ASource.Height() <= 0) return;
+  std::vector<TSpan> cols, rows;
+  std::vector<double> colWeights, rowWeights;
+  CoverAxis(ASource.Width(), AWidth, cols, colWeights);
+  CoverAxis(ASource.Height(), AHeight, rows, rowWeights);
+
+  // Across first, source row by source row, then down.
+  const size_t across = static_cast<size_t>(AWidth) * 3;
+  std::vector<float> wide(across * ASource.Height());
+  for (int y = 0; y < ASource.Height(); ++y) {
+    const uint8_t* src = ASource.Scanline(y);
+    float* out = wide.data() + across * y;
+    for (int x = 0; x < AWidth; ++x) {
+      const TSpan& span = cols[x];
+      double b = 0, g = 0, r = 0;
+      for (int k = 0; k < span.Count; ++k) {
+        const uint8_t* px = src + static_cast<size_t>(span.First + k) * 3;
+        const double w = colWeights[span.WeightsAt + k];
+        b += w * px[0];
+        g += w * px[1];
+        r += w * px[2];
+      }
+      out[x * 3] = static_cast<float>(b);
+      out[x * 3 + 1] = static_cast<float>(g);
+      out[x * 3 + 2] = static_cast<float>(r);
+    }
+  }
+  std::vector<double> sum(across);
+  for (int y = 0; y < AHeight; ++y) {
+    const TSpan& span = rows[y];
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (int k = 0; k < span.Count; ++k) {
+      const float* in = wide.data() + across * (span.First + k);
+      const double w = rowWeights[span.WeightsAt + k];
+      for (size_t i = 0; i < across; ++i) sum[i] += w * in[i];
+    }
+    uint8_t* dst = ADest.Scanline(y);
+    for (size_t i = 0; i < across; ++i) dst[i] = static_cast<uint8_t>(std::clamp(sum[i] + 0.5, 0.0, 255.0));
+  }
+}
+
+}  // namespace
+
+void TImage::SetPicture(const TBitmap& APicture) {
+  FPicture.SetSize(APicture.Width(), APicture.Height());
+  for (int y = 0; y < APicture.Height(); ++y)
+    std::memcpy(FPicture.Scanline(y), APicture.Scanline(y), static_cast<size_t>(APicture.Width()) * 3);
+  FScaledFor = TBounds{};
+  FScaled.SetSize(0, 0);
+}
+
+TBounds TImage::PictureRect() const {
+  if (!HasPicture()) return {};
+  if (Stretch && Proportional) return FitProportional(FPicture.Width(), FPicture.Height(), Bounds.Width, Bounds.Height);
+  if (Stretch) return TBounds{0, 0, Bounds.Width, Bounds.Height};
+  return TBounds{0, 0, std::min(FPicture.Width(), Bounds.Width), std::min(FPicture.Height(), Bounds.Height)};
+}
+
+void TImage::Rescale() {
+  const TBounds rect = PictureRect();
+  if (rect.Width == FScaledFor.Width && rect.Height == FScaledFor.Height && FScaled.Width() == rect.Width) return;
+  FScaledFor = rect;
+  if (!Stretch) {  // unscaled: the top left part that fits
+    FScaled.SetSize(rect.Width, rect.Height);
+    for (int y = 0; y < rect.Height; ++y)
+      std::memcpy(FScaled.Scanline(y), FPicture.Scanline(y), static_cast<size_t>(rect.Width) * 3);
+    return;
+  }
+  ScaleAveraging(FPicture, FScaled, rect.Width, rect.Height);
+}
+
+void TImage::Paint(TBitmap& ATarget) {
+  if (!HasPicture()) return;
+  Rescale();
+  const TBounds rect = PictureRect();
+  // Clip the picture's place to the target.
+  const int left = Bounds.Left + rect.Left, top = Bounds.Top + rect.Top;
+  const int x0 = std::max(0, -left), y0 = std::max(0, -top);
+  const int x1 = std::min(rect.Width, ATarget.Width() - left), y1 = std::min(rect.Height, ATarget.Height() - top);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y)
+    std::memcpy(ATarget.Scanline(top + y) + static_cast<size_t>(left + x0) * 3, FScaled.Scanline(y) + x0 * 3,
+                static_cast<size_t>(x1 - x0) * 3);
+}
+
+void TLabel::Paint(TBitmap& ATarget) const {
+  if (!Transparent) {
+    TCanvas& canvas = ATarget.Canvas();
+    const TColor saved = canvas.Brush.Color;
+    canvas.Brush.Color = Color;
+    canvas.FillRect(Bounds.Left, Bounds.Top, Bounds.Left + Bounds.Width, Bounds.Top + Bounds.Height);
+    canvas.Brush.Color = saved;
+  }
+  os::TextBox box;
+  box.FontName = Font.Name.c_str();
+  box.PointSize = Font.Size;
+  box.Bold = Font.Bold;
+  box.Color = Font.Color;
+  box.Align = Alignment;
+  box.Left = Bounds.Left;
+  box.Top = Bounds.Top;
+  box.Width = Bounds.Width;
+  box.Height = Bounds.Height;
+  os::DrawTextLine(ATarget, Caption, box);
+}

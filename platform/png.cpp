@@ -1,0 +1,205 @@
+// png.cpp -- TPngImage and EncodePng on libpng, with its errors caught by setjmp.
+//
+// libpng reports an error by longjmp back to our setjmp. A jump may not skip a C++ destructor, and
+// locals changed after setjmp are indeterminate after the jump, so each setjmp sits in a function
+// of its own that owns no C++ object: everything it fills lives in its caller.
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/canvas.h"
+
+namespace {
+
+// Ancillary chunks (text, profiles) larger than this are an error rather than an allocation.
+constexpr png_alloc_size_t ChunkMallocMax = png_alloc_size_t{8} << 20;
+
+struct TSource {
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  size_t Pos = 0;
+  std::FILE* File = nullptr;  // read from here instead when set
+};
+
+void ReadFromSource(png_structp APng, png_bytep AOut, size_t ACount) {
+  TSource* s = static_cast<TSource*>(png_get_io_ptr(APng));
+  if (s->File) {
+    if (std::fread(AOut, 1, ACount, s->File) != ACount) png_error(APng, "truncated");
+    return;
+  }
+  if (ACount > s->Size - s->Pos) png_error(APng, "truncated");
+  std::memcpy(AOut, s->Data + s->Pos, ACount);
+  s->Pos += ACount;
+}
+
+// Quiet: a picture that cannot be read is simply not shown.
+[[noreturn]] void OnError(png_structp APng, png_const_charp) { png_longjmp(APng, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+struct TDecoded {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Rgba;
+  std::vector<png_bytep> Rows;
+};
+
+bool DecodeInto(png_structp APng, png_infop AInfo, TDecoded* AOut) {
+  if (setjmp(png_jmpbuf(APng))) return false;
+  // png_read_info refuses larger sides itself, before any row is allocated.
+  png_set_user_limits(APng, PngMaxSide, PngMaxSide);
+  png_set_chunk_malloc_max(APng, ChunkMallocMax);
+  png_read_info(APng, AInfo);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0;
+  png_get_IHDR(APng, AInfo, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+  if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
+      static_cast<int64_t>(width) * height > PngMaxPixels)
+    return false;
+
+  png_set_expand(APng);  // palette to RGB, grey below 8 bits to 8, a tRNS colour key to alpha
+  png_set_scale_16(APng);
+  png_set_gray_to_rgb(APng);
+  png_set_add_alpha(APng, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(APng);
+  png_read_update_info(APng, AInfo);
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  if (png_get_rowbytes(APng, AInfo) != rowBytes) return false;
+
+  AOut->Rgba.resize(rowBytes * height);
+  AOut->Rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) AOut->Rows[y] = AOut->Rgba.data() + rowBytes * y;
+  png_read_image(APng, AOut->Rows.data());
+  png_read_end(APng, nullptr);  // a file cut short after its pixels is still not a whole PNG
+  AOut->Width = static_cast<int>(width);
+  AOut->Height = static_cast<int>(height);
+  return true;
+}
+
+bool Decode(TSource& ASource, TDecoded& AOut) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (info) {
+    png_set_read_fn(png, &ASource, ReadFromSource);
+    ok = DecodeInto(png, info, &AOut);
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return ok;
+}
+
+void WriteToVector(png_structp APng, png_bytep AData, size_t ACount) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(APng));
+  out->insert(out->end(), AData, AData + ACount);
+}
+void FlushNothing(png_structp) {}
+
+bool EncodeInto(png_structp APng, png_infop AInfo, int AWidth, int AHeight, int AChannels, png_bytep* ARows) {
+  if (setjmp(png_jmpbuf(APng))) return false;
+  png_set_IHDR(APng, AInfo, static_cast<png_uint_32>(AWidth), static_cast<png_uint_32>(AHeight), 8,
+               AChannels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(APng, 9);
+  png_write_info(APng, AInfo);
+  png_write_image(APng, ARows);
+  png_write_end(APng, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
+  Clear();
+  TSource source;
+  source.Data = AData.data();
+  source.Size = AData.size();
+  TDecoded decoded;
+  if (!Decode(source, decoded)) return false;
+  FWidth = decoded.Width;
+  FHeight = decoded.Height;
+  FRgba = std::move(decoded.Rgba);
+  return true;
+}
+
+bool TPngImage::LoadFromFile(const std::string& APath) {
+  Clear();
+  std::FILE* file = std::fopen(APath.c_str(), "rb");
+  if (!file) return false;
+  TSource source;
+  source.File = file;
+  TDecoded decoded;
+  const bool ok = Decode(source, decoded);
+  std::fclose(file);
+  if (!ok) return false;
+  FWidth = decoded.Width;
+  FHeight = decoded.Height;
+  FRgba = std::move(decoded.Rgba);
+  return true;
+}
+
+void TPngImage::Clear() {
+  FWidth = FHeight = 0;
+  FRgba.clear();
+  FRgba.shrink_to_fit();
+}
+
+void TPngImage::AssignTo(TBitmap& ABitmap) const {
+  ABitmap.SetSize(FWidth, FHeight);
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* src = FRgba.data() + static_cast<size_t>(y) * FWidth * 4;
+    uint8_t* dst = ABitmap.Scanline(y);
+    for (int x = 0; x < FWidth; ++x, src += 4, dst += 3) {
+      const unsigned a = src[3];
+      dst[0] = static_cast<uint8_t>((src[2] * a + 127) / 255);
+      dst[1] = static_cast<uint8_t>((src[1] * a + 127) / 255);
+      dst[2] = static_cast<uint8_t>((src[0] * a + 127) / 255);
+    }
+  }
+}
+
+std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
+  std::vector<uint8_t> out;
+  if (AWidth <= 0 || AHeight <= 0 || (AChannels != 3 && AChannels != 4) ||
+      APixels.size() < static_cast<size_t>(AWidth) * AHeight * AChannels)
+    return out;
+  std::vector<png_bytep> rows(static_cast<size_t>(AHeight));
+  for (int y = 0; y < AHeight; ++y)
+    rows[y] = const_cast<png_bytep>(APixels.data()) + static_cast<size_t>(y) * AWidth * AChannels;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return out;
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (info) {
+    png_set_write_fn(png, &out, WriteToVector, FlushNothing);
+    ok = EncodeInto(png, info, AWidth, AHeight, AChannels, rows.data());
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!ok) out.clear();
+  return out;
+}
+
+std::vector<uint8_t> EncodePng(const TBitmap& ABitmap) {
+  const int w = ABitmap.Width(), h = ABitmap.Height();
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = ABitmap.Scanline(y);
+    uint8_t* dst = rgb.data() + static_cast<size_t>(y) * w * 3;
+    for (int x = 0; x < w; ++x, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  return EncodePng(w, h, 3, rgb);
+}
+
+bool WriteWholeFile(const std::string& APath, std::span<const uint8_t> AData) {
+  std::FILE* file = std::fopen(APath.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(AData.data(), 1, AData.size(), file) == AData.size();
+  return std::fclose(file) == 0 && written;
+}

@@ -1,0 +1,41 @@
+// sdl_resources.cpp -- the Linux back end's resources: data compiled into the executable, its own
+// path, and window icons decoded from PNG.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/os.h"
+#include "platform/png.h"
+#include "resources/embedded.h"
+
+// Used by os::SetWindowIcon in sdl_os.cpp, which owns the window record.
+void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng) {
+  if (!AWindow) return;
+  TPngImage image;
+  if (!image.LoadFromMemory(APng)) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.Rgba().data()), image.Width(),
+                                                         image.Height(), 32, image.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(AWindow, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
+namespace os {
+
+std::span<const uint8_t> FindResource(const char* AName) {
+  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
+    if (std::strcmp(EmbeddedResources[i].Name, AName) == 0)
+      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
+  return {};
+}
+
+std::string ExecutablePath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return std::string(path, static_cast<size_t>(n));
+}
+
+}  // namespace os
