@@ -1,0 +1,164 @@
+// snapshot.cpp -- renders the real game in a named situation on the headless back end and writes the stage as a PNG.
+//
+//   gobrun_snapshot SITUATION OUT.png
+//
+// The game is driven by its own calls (new game, frames of play, keys); fields are set directly only
+// to bring about a moment that play would take long to reach (a fruit and a popup on screen at once).
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "game/access.h"
+#include "platform/headless/headless.h"
+#include "platform/rtl.h"
+
+namespace {
+
+constexpr double Step = 1.0 / 64;  // exact in binary, so clocks add up without drift
+
+class TDirector {
+ public:
+  TDirector() {
+    FForm.Handle();  // the window exists, so it holds the keyboard focus and keys are read
+    rtl::SetRandSeed(7);
+  }
+  TForm1& Form() { return FForm; }
+  TForm1State& S() { return TForm1Access::State(FForm); }
+
+  void Frame() {
+    headless::AdvanceSeconds(Step);
+    S().FGameTime = S().FGameTime + Step;
+    FForm.PollInput();
+    FForm.UpdateGame(Step);
+  }
+  void Run(double ASeconds) {
+    for (long i = std::lround(ASeconds / Step); i > 0; --i) Frame();
+  }
+  bool RunUntil(const std::function<bool()>& ADone, double AMaxSeconds) {
+    for (long i = std::lround(AMaxSeconds / Step); i > 0 && !ADone(); --i) Frame();
+    return ADone();
+  }
+  void Hold(int AKey, double ASeconds) {
+    headless::SetKeyDown(AKey, true);
+    Run(ASeconds);
+    headless::SetKeyDown(AKey, false);
+  }
+  void StartGame() {
+    Run(1.6);  // past the intro
+    headless::SetKeyDown(os::VK_RETURN, true);
+    Frame();
+    headless::SetKeyDown(os::VK_RETURN, false);
+  }
+  bool StartPlaying() {
+    StartGame();
+    return RunUntil([this] { return S().FState == gsPlaying; }, 10);
+  }
+  // A short tour from the start tile: left to the corner, then up, eating as it goes.
+  void Tour() {
+    Hold(os::VK_LEFT, 1.2);
+    Hold(os::VK_UP, 0.7);
+  }
+  bool WaitState(TGobState AState, double AMaxSeconds) {
+    return RunUntil([&] { return S().FState == AState; }, AMaxSeconds);
+  }
+
+ private:
+  TForm1 FForm;
+};
+
+bool Situate(TDirector& ADirector, std::string_view AName) {
+  TDirector& d = ADirector;
+  if (AName == "intro") return true;  // the clock at 0: the credit line at its start
+  if (AName == "title") {
+    d.Run(3.0);
+    return true;
+  }
+  if (AName == "ready") {
+    d.StartGame();
+    d.Run(0.5);
+    return d.S().FState == gsReady;
+  }
+  if (AName == "playing") {
+    if (!d.StartPlaying()) return false;
+    d.Tour();
+    d.Form().StartFright();
+    d.Run(0.8);
+    d.S().FFruitActive = true;
+    d.S().FPopup = {true, 13.5, 17, 200, 1.0};
+    return d.S().FState == gsPlaying;
+  }
+  if (AName == "dying") {
+    if (!d.StartPlaying() || !d.WaitState(gsDying, 120)) return false;
+    d.Run(0.4);
+    return d.S().FState == gsDying;
+  }
+  if (AName == "stageclear") {
+    if (!d.StartPlaying()) return false;
+    d.Tour();
+    // Every dot but the one in front of Gob is taken away, so its next bite clears the stage.
+    TForm1State& s = d.S();
+    for (char16_t& cell : s.FGrid)
+      if (cell == u'.' || cell == u'o') cell = u' ';
+    const int c = rtl::Round(s.FGobX) + DirDX[s.FGobDir], r = rtl::Round(s.FGobY) + DirDY[s.FGobDir];
+    s.FGrid[c * MazeRows + r] = u'.';
+    s.FDotsRemaining = 1;
+    if (!d.WaitState(gsStageClear, 5)) return false;
+    // On into a flashing phase of the walls.
+    return d.RunUntil([&] { return rtl::Frac(6 * s.FGameTime) > 0.5; }, 1) && s.FState == gsStageClear;
+  }
+  if (AName == "gameover") {
+    if (!d.StartPlaying()) return false;
+    d.S().FLives = 1;
+    if (!d.WaitState(gsGameOver, 120)) return false;
+    return d.RunUntil([&] { return rtl::Frac(1.6 * d.S().FGameTime) > 0.3; }, 1);
+  }
+  return false;
+}
+
+bool WritePng(const char* APath, const TBitmap& AStage) {
+  FILE* file = std::fopen(APath, "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, AStage.Width(), AStage.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the stage is blue-green-red
+    for (int y = 0; y < AStage.Height(); ++y) png_write_row(png, AStage.Scanline(y));
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage: %s SITUATION OUT.png\n"
+                 "situations: intro title ready playing dying stageclear gameover\n",
+                 argv[0]);
+    return 2;
+  }
+  headless::Reset();
+  TDirector director;
+  if (!Situate(director, argv[1])) {
+    std::fprintf(stderr, "%s: could not reach situation '%s'\n", argv[0], argv[1]);
+    return 1;
+  }
+  director.Form().RenderFrame();
+  if (!WritePng(argv[2], *director.S().FBackBuffer)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    return 1;
+  }
+  return 0;
+}
