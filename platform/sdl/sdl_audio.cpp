@@ -1,11 +1,165 @@
-// sdl_audio.cpp -- the SDL wave-out device (placeholder: opening fails, the game is mute).
+// sdl_audio.cpp -- the Linux wave-out device on SDL2 audio: SDL's thread pulls blocks from the
+// queue of written buffers and hands each finished buffer back through the callback.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
 #include "platform/os.h"
+#include "platform/waveout_queue.h"
+
+namespace {
+
+constexpr int BlockSamples = 512;  // SDL's callback size: one game buffer per callback
+
+struct TSdlWaveOut {
+  SDL_AudioDeviceID Id = 0;
+  os::WaveOutProc Callback = nullptr;
+  void* Instance = nullptr;
+  waveout::TWaveQueue Queue;
+  // The buffer being played and how many of its bytes are out; only SDL's callback and the
+  // holders of the device lock touch them.
+  os::WaveHeader* Current = nullptr;
+  uint32_t Offset = 0;
+  TSdlWaveOut* Next = nullptr;
+};
+
+// The open devices, so a stale or foreign handle is refused rather than followed.
+std::mutex gDevicesLock;
+TSdlWaveOut* gDevices = nullptr;
+
+os::WaveOutHandle HandleOf(TSdlWaveOut* ADevice) { return reinterpret_cast<os::WaveOutHandle>(ADevice); }
+
+TSdlWaveOut* Find(os::WaveOutHandle AHandle) {
+  std::lock_guard<std::mutex> lock(gDevicesLock);
+  for (TSdlWaveOut* d = gDevices; d; d = d->Next)
+    if (HandleOf(d) == AHandle) return d;
+  return nullptr;
+}
+
+// Runs on SDL's audio thread with the device lock held, which is what WaveOutReset waits on.
+void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
+  TSdlWaveOut& d = *static_cast<TSdlWaveOut*>(AUserData);
+  uint32_t left = static_cast<uint32_t>(ALength);
+  while (left > 0) {
+    if (!d.Current) {
+      d.Current = d.Queue.Pop();
+      d.Offset = 0;
+      if (!d.Current) {  // the ring ran dry: play silence rather than stale data
+        std::memset(AStream, 0, left);
+        return;
+      }
+    }
+    const uint32_t n = std::min(left, d.Current->BufferLength - d.Offset);
+    std::memcpy(AStream, static_cast<const Uint8*>(d.Current->Data) + d.Offset, n);
+    AStream += n;
+    left -= n;
+    d.Offset += n;
+    if (d.Offset >= d.Current->BufferLength) {
+      os::WaveHeader* done = d.Current;
+      d.Current = nullptr;
+      waveout::ReportDone(done, d.Callback, HandleOf(&d), d.Instance);  // may queue it again at once
+    }
+  }
+}
+
+}  // namespace
 
 namespace os {
-uint32_t WaveOutOpen(WaveOutHandle*, const WaveFormat&, WaveOutProc, void*) { return 2; }
-uint32_t WaveOutPrepareHeader(WaveOutHandle, WaveHeader*) { return 0; }
-uint32_t WaveOutWrite(WaveOutHandle, WaveHeader*) { return 0; }
-uint32_t WaveOutReset(WaveOutHandle) { return 0; }
-uint32_t WaveOutUnprepareHeader(WaveOutHandle, WaveHeader*) { return 0; }
-uint32_t WaveOutClose(WaveOutHandle) { return 0; }
+
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+  if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
+  if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return waveout::MMSYSERR_BADDEVICEID;
+
+  TSdlWaveOut* device = new TSdlWaveOut;
+  device->Callback = ACallback;
+  device->Instance = AInstance;
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = static_cast<int>(AFormat.SamplesPerSec);
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = BlockSamples;
+  want.callback = FillStream;
+  want.userdata = device;
+  SDL_AudioSpec have;
+  // No changes allowed: SDL converts to whatever the hardware plays, so our blocks keep their format.
+  device->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device->Id == 0) {
+    delete device;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return waveout::MMSYSERR_BADDEVICEID;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gDevicesLock);
+    device->Next = gDevices;
+    gDevices = device;
+  }
+  *ADevice = HandleOf(device);
+  if (ACallback) ACallback(*ADevice, WOM_OPEN, AInstance, nullptr, 0);
+  // Plays silence until the first buffer is written.
+  SDL_PauseAudioDevice(device->Id, 0);
+  return waveout::MMSYSERR_NOERROR;
+}
+
+uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  if (!Find(ADevice)) return waveout::MMSYSERR_INVALHANDLE;
+  return waveout::Prepare(AHeader);
+}
+
+uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  TSdlWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  return device->Queue.Write(AHeader);
+}
+
+uint32_t WaveOutReset(WaveOutHandle ADevice) {
+  TSdlWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  // With the device locked SDL's callback is not running and cannot start, so every buffer is
+  // either in the queue or the one being played, and none is touched while we hand them back.
+  SDL_LockAudioDevice(device->Id);
+  if (WaveHeader* current = device->Current) {
+    device->Current = nullptr;
+    waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
+  }
+  for (WaveHeader* header = device->Queue.TakeAll(); header;) {
+    WaveHeader* next = header->Next;
+    waveout::ReportDone(header, device->Callback, ADevice, device->Instance);
+    header = next;
+  }
+  SDL_UnlockAudioDevice(device->Id);
+  return waveout::MMSYSERR_NOERROR;
+}
+
+uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  if (!Find(ADevice)) return waveout::MMSYSERR_INVALHANDLE;
+  return waveout::Unprepare(AHeader);
+}
+
+uint32_t WaveOutClose(WaveOutHandle ADevice) {
+  TSdlWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  SDL_LockAudioDevice(device->Id);
+  const bool busy = device->Current || device->Queue.Count() > 0;
+  SDL_UnlockAudioDevice(device->Id);
+  if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
+  {
+    std::lock_guard<std::mutex> lock(gDevicesLock);
+    for (TSdlWaveOut** link = &gDevices; *link; link = &(*link)->Next)
+      if (*link == device) {
+        *link = device->Next;
+        break;
+      }
+  }
+  // Waits for SDL's audio thread to end; with nothing queued it reports nothing meanwhile.
+  SDL_CloseAudioDevice(device->Id);
+  if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);
+  delete device;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return waveout::MMSYSERR_NOERROR;
+}
+
 }  // namespace os

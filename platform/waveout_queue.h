@@ -1,0 +1,58 @@
+// waveout_queue.h -- what every wave-out device shares: header flags and the queue of written headers.
+//
+// The SDL and headless devices differ only in who pulls blocks and when; the bookkeeping of
+// prepared and queued headers, and its error codes, is the same for both and lives here.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/os.h"
+
+namespace waveout {
+
+// Header flags, as the system API has them.
+constexpr uint32_t WHDR_DONE = 0x01;
+constexpr uint32_t WHDR_PREPARED = 0x02;
+constexpr uint32_t WHDR_INQUEUE = 0x10;
+
+// Result codes, as the system API has them.
+constexpr uint32_t MMSYSERR_NOERROR = 0;
+constexpr uint32_t MMSYSERR_ERROR = 1;
+constexpr uint32_t MMSYSERR_BADDEVICEID = 2;
+constexpr uint32_t MMSYSERR_ALLOCATED = 4;
+constexpr uint32_t MMSYSERR_INVALHANDLE = 5;
+constexpr uint32_t MMSYSERR_INVALPARAM = 11;
+constexpr uint32_t WAVERR_BADFORMAT = 32;
+constexpr uint32_t WAVERR_STILLPLAYING = 33;
+constexpr uint32_t WAVERR_UNPREPARED = 34;
+
+// Only 16-bit mono PCM is played; anything else is refused at opening.
+bool IsSupportedFormat(const os::WaveFormat& AFormat);
+
+uint32_t Prepare(os::WaveHeader* AHeader);
+uint32_t Unprepare(os::WaveHeader* AHeader);  // refused while the header is queued
+
+// FIFO of written headers, linked through WaveHeader::Next, so queuing never allocates.
+// Its own lock is held only inside these calls: a device may push from inside its callback.
+class TWaveQueue {
+ public:
+  // Checks and queues: unprepared, already queued or empty headers are refused.
+  uint32_t Write(os::WaveHeader* AHeader);
+  // The oldest header, still marked queued (it is playing); nullptr when none.
+  os::WaveHeader* Pop();
+  // Takes every queued header at once, oldest first, linked through Next.
+  os::WaveHeader* TakeAll();
+  int Count() const;
+
+ private:
+  mutable std::mutex FLock;
+  os::WaveHeader* FHead = nullptr;
+  os::WaveHeader* FTail = nullptr;
+  int FCount = 0;
+};
+
+// Marks a played header done and reports it to the device's callback.
+void ReportDone(os::WaveHeader* AHeader, os::WaveOutProc ACallback, os::WaveOutHandle ADevice, void* AInstance);
+
+}  // namespace waveout
