@@ -1,0 +1,281 @@
+// splash_test.cpp -- the splash on the headless back end: where its picture comes from, how it is
+// fitted, its title line, and what closes it.
+#include "app/splash.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/png.h"
+
+namespace {
+
+constexpr TColor Red = 0x000000FF, Green = 0x0000FF00, Blue = 0x00FF0000;
+
+std::vector<uint8_t> SolidPng(int AWidth, int AHeight, TColor AColor) {
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < AWidth * AHeight; ++i)
+    rgb.insert(rgb.end(), {uint8_t(AColor), uint8_t(AColor >> 8), uint8_t(AColor >> 16)});
+  return EncodePng(AWidth, AHeight, 3, rgb);
+}
+
+TColor PixelOf(const TBitmap& ABitmap, int AX, int AY) {
+  const uint8_t* p = ABitmap.Scanline(AY) + AX * 3;
+  return TColor{p[2]} | TColor{p[1]} << 8 | TColor{p[0]} << 16;
+}
+
+class SplashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    FDir = std::filesystem::temp_directory_path() / ("gobrun_splash_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(FDir / "bin");
+    std::filesystem::create_directories(FDir / "cwd");
+    headless::SetExecutablePath((FDir / "bin" / "gobrun").string());
+  }
+  void TearDown() override {
+    headless::Reset();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(FDir);
+  }
+  void PutFile(const std::filesystem::path& APath, const std::vector<uint8_t>& AData) {
+    ASSERT_TRUE(WriteWholeFile(APath.string(), AData));
+  }
+
+  // Runs the splash's modal loop on the headless clock, 10 ms a pass, calling AAct each pass with
+  // the seconds since it was shown; gives up (closing it as the system would) after 10 s.
+  // Returns the modal result and, in ASeconds, when the loop ended.
+  template <typename TAct>
+  int RunModal(TSplashForm& ASplash, TAct AAct, double& ASeconds) {
+    int passes = 0;
+    headless::SetMessageHook([&] {
+      const double t = passes++ * 0.01;
+      if (t > 10) headless::RequestClose();
+      AAct(t);
+      headless::AdvanceSeconds(0.01);
+    });
+    const int result = ASplash.ShowModal();
+    headless::SetMessageHook(nullptr);
+    ASeconds = os::QueryPerformanceCounter() / 1e6;
+    return result;
+  }
+
+  std::filesystem::path FDir;
+};
+
+// Away from the title line, so only the picture or the black background shows there.
+constexpr int ProbeX = 100, ProbeY = 100;
+
+TEST_F(SplashTest, TakesTheFirstPictureSourceThatExists) {
+  struct TCase {
+    const char* Name;
+    bool Resource;
+    bool BesideExe;
+    bool InWorkingFolder;
+    TColor Expected;
+  };
+  const TCase cases[] = {
+      {"resource wins over the file", true, true, true, Red},
+      {"the file beside the program", false, true, true, Green},
+      {"neither: black", false, false, false, 0},
+      {"never the working folder", false, false, true, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    headless::Reset();
+    headless::SetExecutablePath((FDir / "bin" / "gobrun").string());
+    std::filesystem::remove(FDir / "bin" / "splash.png");
+    if (c.Resource) headless::SetResource("SPLASH_IMG", SolidPng(32, 18, Red));
+    if (c.BesideExe) PutFile(FDir / "bin" / "splash.png", SolidPng(32, 18, Green));
+    if (c.InWorkingFolder) PutFile(FDir / "cwd" / "splash.png", SolidPng(32, 18, Blue));
+    std::filesystem::current_path(FDir / "cwd");
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), c.Expected);
+    EXPECT_EQ(PixelOf(splash.Surface(), 959, 539), c.Expected);
+  }
+}
+
+TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
+  const std::vector<uint8_t> good = SolidPng(32, 18, Green);
+  const std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+  // A broken resource does not fall back to the file: the resource was the match.
+  headless::SetResource("SPLASH_IMG", truncated);
+  PutFile(FDir / "bin" / "splash.png", good);
+  EXPECT_EQ(PixelOf(TSplashForm("Gob Run", "0.3.9", 3000).Surface(), ProbeX, ProbeY), 0u);
+
+  headless::SetResource("SPLASH_IMG", {});
+  for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, truncated, std::vector<uint8_t>(64, 'x')}) {
+    PutFile(FDir / "bin" / "splash.png", file);
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    EXPECT_FALSE(splash.Image().HasPicture());
+    EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
+  }
+}
+
+TEST(SplashFit, LargestSizeWithTheRatioKeptCutToWholePixels) {
+  struct TCase {
+    int Width, Height;
+    int FitWidth, FitHeight;
+  };
+  const TCase cases[] = {
+      {1672, 941, 960, 540},  // the delivered picture: 540.29 high is cut to 540 and fits
+      {400, 300, 720, 540},   // 4:3: black to the right
+      {1000, 100, 960, 96},   // very wide: black below
+      {1000, 561, 960, 538},  // 538.56 is cut, not rounded
+      {300, 600, 270, 540},   // portrait
+      {16, 9, 960, 540},      // enlarged
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    const TBounds fit = FitProportional(c.Width, c.Height, 960, 540);
+    EXPECT_EQ(fit.Left, 0);
+    EXPECT_EQ(fit.Top, 0);
+    EXPECT_EQ(fit.Width, c.FitWidth);
+    EXPECT_EQ(fit.Height, c.FitHeight);
+  }
+}
+
+TEST_F(SplashTest, FitsThePictureAtTheTopLeftWithBlackBeside) {
+  struct TCase {
+    int Width, Height;
+    int FitWidth, FitHeight;
+  };
+  const TCase cases[] = {{400, 300, 720, 540}, {1000, 100, 960, 96}, {1000, 561, 960, 538}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    headless::SetResource("SPLASH_IMG", SolidPng(c.Width, c.Height, Green));
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    const TBitmap& s = splash.Surface();
+    ASSERT_EQ(s.Width(), 960);
+    ASSERT_EQ(s.Height(), 540);
+    // The picture's last column and row, and the black just past them (x 5 and y 5 are clear of the text).
+    EXPECT_EQ(PixelOf(s, 0, 0), Green);
+    EXPECT_EQ(PixelOf(s, c.FitWidth - 1, 5), Green);
+    EXPECT_EQ(PixelOf(s, 5, c.FitHeight - 1), Green);
+    if (c.FitWidth < 960) {
+      EXPECT_EQ(PixelOf(s, c.FitWidth, 5), 0u);
+    }
+    if (c.FitHeight < 540) {
+      EXPECT_EQ(PixelOf(s, 5, c.FitHeight), 0u);
+    }
+  }
+}
+
+TEST_F(SplashTest, ShrinksThePictureSmoothly) {
+  // One-pixel stripes, black and white, shrunk by half: every column averages to mid grey.
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 1080; ++y)
+    for (int x = 0; x < 1920; ++x) rgb.insert(rgb.end(), 3, x % 2 ? 255 : 0);
+  headless::SetResource("SPLASH_IMG", EncodePng(1920, 1080, 3, rgb));
+  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  for (int x : {0, 1, 500, 959}) EXPECT_EQ(PixelOf(splash.Surface(), x, ProbeY), 0x00808080u) << "x " << x;
+}
+
+TEST(SplashTitle, CapitalisesOnlyTheLettersAToZ) {
+  EXPECT_EQ(SplashTitleText("Gob Run", "0.3.9"), "GOB RUN  -  v0.3.9");
+  EXPECT_EQ(SplashTitleText("gob-run 2 \xc3\xa9t\xc3\xa9", "1.0-beta"), "GOB-RUN 2 \xc3\xa9T\xc3\xa9  -  v1.0-beta");
+  EXPECT_EQ(SplashTitleText("", ""), "  -  v");
+}
+
+TEST_F(SplashTest, DrawsTheTitleLineOverThePictureInItsBox) {
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture ? "with a picture" : "without a picture");
+    headless::ResetText();
+    headless::SetResource("SPLASH_IMG", picture ? SolidPng(1672, 941, Red) : std::vector<uint8_t>{});
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    ASSERT_EQ(headless::TextCalls().size(), 1u);
+    const headless::TTextCall& t = headless::TextCalls()[0];
+    EXPECT_EQ(t.Text, "GOB RUN  -  v0.3.9");
+    EXPECT_EQ(t.FontName, "Segoe UI");
+    EXPECT_EQ(t.PointSize, 15);
+    EXPECT_TRUE(t.Bold);
+    EXPECT_EQ(t.Color, 0x00FFF55Au);
+    EXPECT_EQ(t.Align, 2);  // centred
+    EXPECT_EQ(t.Left, 20);
+    EXPECT_EQ(t.Top, 489);
+    EXPECT_EQ(t.Width, 920);
+    EXPECT_EQ(t.Height, 36);
+    // The headless glyphs are 11-pixel blocks: the 18 characters start at x 20 + (920 - 198) / 2.
+    EXPECT_EQ(PixelOf(splash.Surface(), 385, 495), 0x00FFF55Au);  // inside the G, drawn after the picture
+    EXPECT_EQ(PixelOf(splash.Surface(), 385, 530), picture ? Red : 0u);
+  }
+}
+
+TEST_F(SplashTest, EnterEscapeAndSpaceCloseItAndOtherKeysDoNot) {
+  struct TCase {
+    int Key;
+    bool Closes;
+  };
+  const TCase cases[] = {{os::VK_RETURN, true}, {os::VK_ESCAPE, true}, {os::VK_SPACE, true}, {'A', false},
+                         {'W', false},          {os::VK_LEFT, false},  {os::VK_DOWN, false}, {0x09, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.Key));
+    headless::Reset();
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    double seconds = 0;
+    const int result = RunModal(
+        splash,
+        [&](double t) {
+          if (t >= 0.1 && t < 0.105) headless::PressKey(c.Key);
+        },
+        seconds);
+    EXPECT_EQ(result, mrOk);
+    if (c.Closes) {
+      EXPECT_NEAR(seconds, 0.11, 0.015);
+    } else {  // still up until the timer
+      EXPECT_GE(seconds, 3.0);
+      EXPECT_LT(seconds, 3.05);
+    }
+    EXPECT_FALSE(splash.Timer().Enabled());
+  }
+}
+
+TEST_F(SplashTest, AClickClosesItAndTheTimerNeverFiresLater) {
+  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  double seconds = 0;
+  const int result = RunModal(
+      splash,
+      [](double t) {
+        if (t >= 0.1 && t < 0.105) headless::Click();
+      },
+      seconds);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_NEAR(seconds, 0.11, 0.015);
+  EXPECT_FALSE(splash.Timer().Enabled());
+  splash.ModalResult = mrNone;
+  headless::AdvanceSeconds(5);
+  TTimer::CheckTimers();
+  EXPECT_EQ(splash.ModalResult, mrNone);
+}
+
+TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplay) {
+  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  double seconds = 0;
+  RunModal(
+      splash,
+      [](double t) {
+        if (t >= 0.5 && t < 0.505) headless::RequestClose();
+      },
+      seconds);
+  EXPECT_NEAR(seconds, 0.51, 0.015);
+}
+
+TEST_F(SplashTest, ShowSplashReturnsWhenItClosesAndWhenItCannotShow) {
+  headless::SetResource("MAINICON", SolidPng(64, 64, Red));
+  headless::SetMessageHook([] { headless::AdvanceSeconds(0.01); });
+  ShowSplash("Gob Run", "0.3.9", 3000);
+  EXPECT_NEAR(os::QueryPerformanceCounter() / 1e6, 3.0, 0.015);
+  EXPECT_EQ(headless::IconsSet(), 1);
+
+  // Without a display there is no splash and no wait.
+  headless::SetWindowsFail(true);
+  const int64_t before = os::QueryPerformanceCounter();
+  ShowSplash("Gob Run", "0.3.9", 3000);
+  EXPECT_EQ(os::QueryPerformanceCounter(), before);
+}
+
+}  // namespace
