@@ -1,7 +1,298 @@
-// canvas.cpp -- the rasteriser behind TCanvas (placeholder until the rasteriser lands).
+// canvas.cpp -- the rasteriser behind TCanvas: spans, lines, ellipses, pies, chords and the stretch.
+//
+// Geometry is worked in doubled coordinates, where pixel (x, y) has its centre at (2x + 1, 2y + 1)
+// and every edge, centre and half-pixel end point of the rules in canvas.h is an integer, so the
+// inside tests are exact. Each primitive is clipped once; its rows are then filled as spans.
 #include "platform/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+// Lines with an end farther out than this are first cut down to the bitmap's neighbourhood, so
+// the exact arithmetic below never overflows.
+constexpr int64_t FarCoordinate = int64_t{1} << 20;
+constexpr int MaxPenWidth = 1024;
+
+// A colour laid out as 8 blue-green-red pixels, so a span takes 24-byte stores.
+struct TSpanColor {
+  uint8_t Bytes[24];
+  bool Flat;  // blue, green and red equal: memset does it
+};
+
+TSpanColor MakeSpanColor(TColor AColor) {
+  TSpanColor c;
+  const uint8_t b = static_cast<uint8_t>(AColor >> 16), g = static_cast<uint8_t>(AColor >> 8),
+                r = static_cast<uint8_t>(AColor);
+  for (int i = 0; i < 8; ++i) {
+    c.Bytes[3 * i] = b;
+    c.Bytes[3 * i + 1] = g;
+    c.Bytes[3 * i + 2] = r;
+  }
+  c.Flat = b == g && g == r;
+  return c;
+}
+
+// Fills APixels pixels from AP on; the caller has clipped.
+inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
+  if (AColor.Flat && APixels >= 32) {
+    std::memset(AP, AColor.Bytes[0], static_cast<size_t>(APixels) * 3);
+    return;
+  }
+  while (APixels >= 8) {
+    std::memcpy(AP, AColor.Bytes, 24);
+    AP += 24;
+    APixels -= 8;
+  }
+  if (APixels & 4) {
+    std::memcpy(AP, AColor.Bytes, 12);
+    AP += 12;
+  }
+  if (APixels & 2) {
+    std::memcpy(AP, AColor.Bytes, 6);
+    AP += 6;
+  }
+  if (APixels & 1) std::memcpy(AP, AColor.Bytes, 3);
+}
+
+inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Bytes, 3); }
+
+inline int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
+inline int64_t CeilDiv(int64_t A, int64_t B) { return -FloorDiv(-A, B); }
+
+// AA * AA < AB * AC for values below 2^63, without overflow.
+inline bool SquareLess(uint64_t AA, uint64_t AB, uint64_t AC) {
+#ifdef __SIZEOF_INT128__
+  using u128 = unsigned __int128;
+  return static_cast<u128>(AA) * AA < static_cast<u128>(AB) * AC;
+#else
+  auto mul = [](uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
+    const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    lo = (p00 & 0xFFFFFFFFu) | (mid << 32);
+    hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+  };
+  uint64_t h1, l1, h2, l2;
+  mul(AA, AA, h1, l1);
+  mul(AB, AC, h2, l2);
+  return h1 < h2 || (h1 == h2 && l1 < l2);
+#endif
+}
+
+inline uint64_t Abs64(int64_t A) { return A < 0 ? static_cast<uint64_t>(-A) : static_cast<uint64_t>(A); }
+
+// The pixel columns whose doubled centres 2x + 1 lie in [ALo, AHi].
+inline int64_t FirstColumn(int64_t ALo) { return CeilDiv(ALo - 1, 2); }
+inline int64_t LastColumn(int64_t AHi) { return FloorDiv(AHi - 1, 2); }
+
+// Largest m >= 0 with m * m < AQ (AQ > 0, below 2^52).
+inline int64_t RootBelow(int64_t AQ) {
+  int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(AQ)));
+  while (m * m >= AQ) --m;
+  while ((m + 1) * (m + 1) < AQ) ++m;
+  return m;
+}
+
+// Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
+bool CutSegment(double& AX0, double& AY0, double& AX1, double& AY1, double AMinX, double AMinY, double AMaxX,
+                double AMaxY) {
+  double t0 = 0, t1 = 1;
+  const double dx = AX1 - AX0, dy = AY1 - AY0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {AX0 - AMinX, AMaxX - AX0, AY0 - AMinY, AMaxY - AY0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double x0 = AX0, y0 = AY0;
+  AX0 = x0 + t0 * dx;
+  AY0 = y0 + t0 * dy;
+  AX1 = x0 + t1 * dx;
+  AY1 = y0 + t1 * dy;
+  return true;
+}
+
+// Brings far-out end points of a line into the bitmap's neighbourhood; false when the line
+// misses the bitmap entirely.
+bool BringNear(int64_t& AX0, int64_t& AY0, int64_t& AX1, int64_t& AY1, int AWidth, int AHeight, int APen) {
+  auto far = [](int64_t v) { return v < -FarCoordinate || v > FarCoordinate; };
+  if (!far(AX0) && !far(AY0) && !far(AX1) && !far(AY1)) return true;
+  const double m = APen + 4.0;
+  double x0 = static_cast<double>(AX0), y0 = static_cast<double>(AY0), x1 = static_cast<double>(AX1),
+         y1 = static_cast<double>(AY1);
+  if (!CutSegment(x0, y0, x1, y1, -m, -m, AWidth + m, AHeight + m)) return false;
+  AX0 = std::llround(x0);
+  AY0 = std::llround(y0);
+  AX1 = std::llround(x1);
+  AY1 = std::llround(y1);
+  return true;
+}
+
+// One target bitmap, clipped against.
+struct TTarget {
+  uint8_t* Bits;
+  int64_t Stride;
+  int64_t Width;
+  int64_t Height;
+  uint8_t* At(int64_t AX, int64_t AY) const { return Bits + AY * Stride + AX * 3; }
+  // Fills the pixels AX0..AX1 of row AY, clipping the columns.
+  void Span(int64_t AY, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
+    if (AX0 < 0) AX0 = 0;
+    if (AX1 >= Width) AX1 = Width - 1;
+    if (AX0 <= AX1) FillSpan(At(AX0, AY), AX1 - AX0 + 1, AColor);
+  }
+};
+
+TTarget TargetOf(TBitmap& ABitmap) { return {ABitmap.Bits(), ABitmap.Stride(), ABitmap.Width(), ABitmap.Height()}; }
+
+// A width <= 1 line: Bresenham from (AX0, AY0) to (AX1, AY1), both ends included. Along the major
+// axis step i, the minor offset is floor((2 i minor + major) / (2 major)): the exact value
+// rounded to the nearest pixel, halves away from the start.
+void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TSpanColor& AColor) {
+  const int64_t dx = AX1 - AX0, dy = AY1 - AY0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  // u is the major axis, v the minor one.
+  const int64_t u0 = xMajor ? AX0 : AY0, v0 = xMajor ? AY0 : AX0;
+  const int64_t du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
+  const int64_t uSize = xMajor ? AT.Width : AT.Height, vSize = xMajor ? AT.Height : AT.Width;
+  const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
+  const int64_t major = std::llabs(du), minor = std::llabs(dv);
+  if (major == 0) {
+    if (AX0 >= 0 && AX0 < AT.Width && AY0 >= 0 && AY0 < AT.Height) PutPixel(AT.At(AX0, AY0), AColor);
+    return;
+  }
+  // Steps whose major coordinate is inside the bitmap.
+  int64_t iLo = su > 0 ? -u0 : u0 - (uSize - 1);
+  int64_t iHi = su > 0 ? uSize - 1 - u0 : u0;
+  iLo = std::max<int64_t>(iLo, 0);
+  iHi = std::min(iHi, major);
+  // Minor offsets k inside the bitmap, turned into steps (k never decreases with i).
+  const int64_t kMin = sv > 0 ? -v0 : v0 - (vSize - 1);
+  const int64_t kMax = sv > 0 ? vSize - 1 - v0 : v0;
+  if (kMax < 0 || kMin > minor) return;
+  if (kMin > 0) iLo = std::max(iLo, CeilDiv(major * (2 * kMin - 1), 2 * minor));
+  if (kMax < minor) iHi = std::min(iHi, CeilDiv(major * (2 * kMax + 1), 2 * minor) - 1);
+  if (iLo > iHi) return;
+  const int64_t num = 2 * iLo * minor + major;
+  int64_t k = num / (2 * major), rem = num % (2 * major);
+  const int64_t stepU = xMajor ? su * 3 : su * AT.Stride, stepV = xMajor ? sv * AT.Stride : sv * 3;
+  uint8_t* p = xMajor ? AT.At(u0 + su * iLo, v0 + sv * k) : AT.At(v0 + sv * k, u0 + su * iLo);
+  for (int64_t i = iLo;; ++i) {
+    PutPixel(p, AColor);
+    if (i == iHi) break;
+    p += stepU;
+    rem += 2 * minor;
+    if (rem >= 2 * major) {
+      rem -= 2 * major;
+      p += stepV;
+    }
+  }
+}
+
+// A wide line: every pixel whose doubled centre lies closer than AW (the pen width, which is the
+// radius in doubled units) to the doubled segment A-B.
+void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
+              const TSpanColor& AColor) {
+  const int64_t w2 = AW * AW;
+  const int64_t yTop = std::min(AAY, ABY), yBottom = std::max(AAY, ABY);
+  int64_t rowFirst = std::max<int64_t>(FirstColumn(yTop - AW + 1), 0);
+  int64_t rowLast = std::min(LastColumn(yBottom + AW - 1), AT.Height - 1);
+  if (rowFirst > rowLast) return;
+
+  if (AAX == ABX || AAY == ABY) {
+    // Axis-aligned: a rectangle with round caps; each row is the segment's x extent widened by
+    // the cap's half-width at that row's distance from the segment.
+    const int64_t xLeft = std::min(AAX, ABX), xRight = std::max(AAX, ABX);
+    for (int64_t y = rowFirst; y <= rowLast; ++y) {
+      const int64_t Y = 2 * y + 1;
+      const int64_t d = Y < yTop ? yTop - Y : (Y > yBottom ? Y - yBottom : 0);
+      const int64_t m = d == 0 ? AW - 1 : RootBelow(w2 - d * d);
+      AT.Span(y, FirstColumn(xLeft - m), LastColumn(xRight + m), AColor);
+    }
+    return;
+  }
+
+  // Any other angle: estimate each row's span in floating point, a little too wide, then trim
+  // both ends with the exact test (the stroke is convex, so its row is one run).
+  const int64_t dx = ABX - AAX, dy = ABY - AAY;
+  const int64_t len2 = dx * dx + dy * dy;
+  const double fdx = static_cast<double>(dx), fdy = static_cast<double>(dy);
+  const double reach = AW + 0.01;  // slack so rounding never loses a pixel
+  const double slab = reach * std::sqrt(static_cast<double>(len2));
+  auto inside = [&](int64_t X, int64_t Y) {
+    const int64_t px = X - AAX, py = Y - AAY;
+    const int64_t t = px * dx + py * dy;
+    if (t <= 0) return px * px + py * py < w2;
+    if (t >= len2) {
+      const int64_t qx = X - ABX, qy = Y - ABY;
+      return qx * qx + qy * qy < w2;
+    }
+    return SquareLess(Abs64(px * dy - py * dx), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2));
+  };
+  for (int64_t y = rowFirst; y <= rowLast; ++y) {
+    const int64_t Y = 2 * y + 1;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    auto disc = [&](int64_t CX, int64_t CY) {
+      const double e = static_cast<double>(Y - CY);
+      const double q = reach * reach - e * e;
+      if (q <= 0) return;
+      const double h = std::sqrt(q);
+      lo = std::min(lo, CX - h);
+      hi = std::max(hi, CX + h);
+    };
+    disc(AAX, AAY);
+    disc(ABX, ABY);
+    // The band between the caps: |cross| < slab and 0 <= along <= len2, both linear in X.
+    const double e = static_cast<double>(Y - AAY);
+    double c0 = AAX + (e * fdx - slab) / fdy, c1 = AAX + (e * fdx + slab) / fdy;
+    double a0 = AAX - e * fdy / fdx, a1 = AAX + (static_cast<double>(len2) - e * fdy) / fdx;
+    if (c0 > c1) std::swap(c0, c1);
+    if (a0 > a1) std::swap(a0, a1);
+    const double b0 = std::max(c0, a0), b1 = std::min(c1, a1);
+    if (b0 <= b1) {
+      lo = std::min(lo, b0);
+      hi = std::max(hi, b1);
+    }
+    if (lo > hi) continue;
+    int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::floor((lo - 1) / 2)) - 1, 0);
+    int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::ceil((hi - 1) / 2)) + 1, AT.Width - 1);
+    while (x0 <= x1 && !inside(2 * x0 + 1, Y)) ++x0;
+    while (x1 >= x0 && !inside(2 * x1 + 1, Y)) --x1;
+    if (x0 <= x1) FillSpan(AT.At(x0, y), x1 - x0 + 1, AColor);
+  }
+}
+
+// Largest doubled offset m >= 0 from the centre with (m / AA)^2 + (AD / AB)^2 < 1 in doubled
+// units, or -1 when the row at doubled distance AD misses the ellipse with semi-axes AA, AB.
+int64_t EllipseHalfRow(int64_t AA, int64_t AB, int64_t AD) {
+  if (AA <= 0 || AB <= 0) return -1;
+  const int64_t d = std::llabs(AD);
+  if (d >= AB) return -1;
+  const uint64_t a2 = static_cast<uint64_t>(AA * AA);
+  const uint64_t rest = static_cast<uint64_t>(AB * AB - d * d);
+  // m * AB < AA * sqrt(rest), i.e. (m AB)^2 < AA^2 rest.
+  int64_t m = static_cast<int64_t>(AA * std::sqrt(static_cast<double>(rest)) / AB);
+  while (m >= 0 && !SquareLess(static_cast<uint64_t>(m * AB), a2, rest)) --m;
+  while (SquareLess(static_cast<uint64_t>((m + 1) * AB), a2, rest)) ++m;
+  return m;
+}
+
+int64_t ClampCoordinate(int AValue) { return std::clamp<int64_t>(AValue, -FarCoordinate, FarCoordinate); }
+
+}  // namespace
 
 TBitmap::TBitmap() : FCanvas(*this) {}
 
@@ -12,8 +303,7 @@ void TBitmap::SetSize(int AWidth, int AHeight) {
   FPixels.assign(static_cast<size_t>(FStride) * FHeight + 1, 0);
 }
 
-void TCanvas::Record(TCanvasOp::TKind AKind, int AX1, int AY1, int AX2, int AY2, int AX3, int AY3, int AX4,
-                     int AY4) {
+void TCanvas::Record(TCanvasOp::TKind AKind, int AX1, int AY1, int AX2, int AY2, int AX3, int AY3, int AX4, int AY4) {
   if (!FRecorder) return;
   FRecorder->push_back(TCanvasOp{AKind, AX1, AY1, AX2, AY2, AX3, AY3, AX4, AY4, Pen.Color, Pen.Width, Brush.Color});
 }
@@ -23,27 +313,245 @@ void TCanvas::MoveTo(int AX, int AY) {
   FPenX = AX;
   FPenY = AY;
 }
+
 void TCanvas::LineTo(int AX, int AY) {
   Record(TCanvasOp::okLineTo, FPenX, FPenY, AX, AY);
+  int64_t x0 = FPenX, y0 = FPenY, x1 = AX, y1 = AY;
   FPenX = AX;
   FPenY = AY;
+  const TTarget target = TargetOf(FBitmap);
+  if (target.Width <= 0 || target.Height <= 0) return;
+  const int width = std::min(Pen.Width, MaxPenWidth);
+  if (!BringNear(x0, y0, x1, y1, FBitmap.Width(), FBitmap.Height(), width)) return;
+  const TSpanColor color = MakeSpanColor(Pen.Color);
+  if (width <= 1) {
+    ThinLine(target, x0, y0, x1, y1, color);
+    return;
+  }
+  // Odd widths centre the stroke on the pixels' middles, even widths on their corners.
+  const int64_t shift = width & 1;
+  WideLine(target, 2 * x0 + shift, 2 * y0 + shift, 2 * x1 + shift, 2 * y1 + shift, width, color);
 }
+
 void TCanvas::FillRect(int ALeft, int ATop, int ARight, int ABottom) {
   Record(TCanvasOp::okFillRect, ALeft, ATop, ARight, ABottom);
+  const int left = std::max(ALeft, 0), top = std::max(ATop, 0);
+  const int right = std::min(ARight, FBitmap.Width()), bottom = std::min(ABottom, FBitmap.Height());
+  if (left >= right || top >= bottom) return;
+  const TSpanColor color = MakeSpanColor(Brush.Color);
+  if (color.Flat && left == 0 && right == FBitmap.Width() && FBitmap.Stride() == right * 3) {
+    // Whole unpadded rows, as when the stage is cleared: one block.
+    std::memset(FBitmap.Scanline(top), color.Bytes[0], static_cast<size_t>(FBitmap.Stride()) * (bottom - top));
+    return;
+  }
+  for (int y = top; y < bottom; ++y) FillSpan(FBitmap.Scanline(y) + left * 3, right - left, color);
 }
+
+namespace {
+
+enum class TShape { Ellipse, Pie, Chord };
+
+struct TVec {
+  double X, Y;
+};
+
+// Screen counter-clockwise turn from A to B: positive when B lies counter-clockwise of A as seen
+// with y pointing down.
+inline double Turn(TVec A, TVec B) { return A.Y * B.X - A.X * B.Y; }
+
+}  // namespace
+
+// Ellipse, Pie and Chord: rows of the outer edge, the inside edge splitting pen from brush, and
+// for Pie and Chord a region test per pixel (these shapes are small in the game).
+static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1,
+                           int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
+  const TTarget target = TargetOf(ABitmap);
+  if (target.Width <= 0 || target.Height <= 0) return;
+  int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
+          b = ClampCoordinate(ABottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  const int64_t w = std::clamp(APenWidth, 1, MaxPenWidth);
+  const int64_t cx = l + r, cy = t + b;  // doubled centre
+  const int64_t outerA = (r - l) + (w - 1), outerB = (b - t) + (w - 1);
+  const int64_t innerA = (r - l) - (w + 1), innerB = (b - t) - (w + 1);
+  if (outerA <= 0 || outerB <= 0) return;
+  const int64_t rowFirst = std::max<int64_t>(FirstColumn(cy - outerB + 1), 0);
+  const int64_t rowLast = std::min(LastColumn(cy + outerB - 1), target.Height - 1);
+  const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
+
+  // The region of Pie and Chord, and the pen's straight edges.
+  const int64_t penReach = 2 * w;  // the pen's straight edges are w pixels deep, 2w doubled
+  TVec ray1{2.0 * AX1 - cx, 2.0 * AY1 - cy}, ray2{2.0 * AX2 - cx, 2.0 * AY2 - cy};
+  if (ray1.X == 0 && ray1.Y == 0) ray1 = {1, 0};
+  if (ray2.X == 0 && ray2.Y == 0) ray2 = {1, 0};
+  const double turn12 = Turn(ray1, ray2);
+  const double dot12 = ray1.X * ray2.X + ray1.Y * ray2.Y;
+  bool whole = AShape == TShape::Ellipse || (turn12 == 0 && dot12 > 0);
+  const bool narrow = turn12 > 0 || (turn12 == 0 && dot12 < 0);  // the sweep is at most half a turn
+  const double len1 = std::hypot(ray1.X, ray1.Y), len2 = std::hypot(ray2.X, ray2.Y);
+  // Chord: the two points where the rays meet the ellipse, and the line through them.
+  TVec p1{0, 0}, chord{0, 0};
+  double chordLen = 0;
+  if (AShape == TShape::Chord && !whole) {
+    const double ea = static_cast<double>(r - l), eb = static_cast<double>(b - t);
+    auto onEllipse = [&](TVec v) -> TVec {
+      if (ea == 0 || eb == 0) return {0, 0};
+      const double s = 1 / std::sqrt(v.X * v.X / (ea * ea) + v.Y * v.Y / (eb * eb));
+      return {v.X * s, v.Y * s};
+    };
+    p1 = onEllipse(ray1);
+    const TVec p2 = onEllipse(ray2);
+    chord = {p2.X - p1.X, p2.Y - p1.Y};
+    chordLen = std::hypot(chord.X, chord.Y);
+    if (chordLen < 1e-9) whole = true;
+  }
+  // The region test and whether the pixel lies on a straight edge of the pen.
+  auto classify = [&](TVec p, bool& AOnEdge) -> bool {
+    AOnEdge = false;
+    if (AShape == TShape::Pie) {
+      const double t1 = Turn(ray1, p), t2 = Turn(p, ray2);
+      const bool in = narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
+      if (!in) return false;
+      auto nearRay = [&](TVec v, double len, double turn) {
+        if (v.X * p.X + v.Y * p.Y <= 0) return p.X * p.X + p.Y * p.Y < double(penReach * penReach);
+        return std::fabs(turn) < penReach * len;
+      };
+      AOnEdge = nearRay(ray1, len1, t1) || nearRay(ray2, len2, t2);
+      return true;
+    }
+    // Chord: the arc's side of the line, a point on the line counting as inside.
+    const double side = Turn(chord, TVec{p.X - p1.X, p.Y - p1.Y});
+    if (side > 1e-9 * chordLen) return false;
+    AOnEdge = -side < penReach * chordLen;
+    return true;
+  };
+
+  for (int64_t y = rowFirst; y <= rowLast; ++y) {
+    const int64_t Y = 2 * y + 1;
+    const int64_t mo = EllipseHalfRow(outerA, outerB, Y - cy);
+    if (mo < 0) continue;
+    const int64_t ox0 = std::max<int64_t>(FirstColumn(cx - mo), 0);
+    const int64_t ox1 = std::min(LastColumn(cx + mo), target.Width - 1);
+    if (ox0 > ox1) continue;
+    const int64_t mi = EllipseHalfRow(innerA, innerB, Y - cy);
+    int64_t ix0 = mi < 0 ? ox1 + 1 : FirstColumn(cx - mi), ix1 = mi < 0 ? ox1 : LastColumn(cx + mi);
+    ix0 = std::max(ix0, ox0);
+    ix1 = std::min(ix1, ox1);
+    if (whole) {
+      if (ix0 > ix1) {
+        target.Span(y, ox0, ox1, pen);
+      } else {
+        target.Span(y, ox0, ix0 - 1, pen);
+        target.Span(y, ix0, ix1, brush);
+        target.Span(y, ix1 + 1, ox1, pen);
+      }
+      continue;
+    }
+    uint8_t* p = target.At(ox0, y);
+    const double py = static_cast<double>(Y - cy);
+    for (int64_t x = ox0; x <= ox1; ++x, p += 3) {
+      bool onEdge;
+      if (!classify(TVec{static_cast<double>(2 * x + 1 - cx), py}, onEdge)) continue;
+      PutPixel(p, (onEdge || x < ix0 || x > ix1) ? pen : brush);
+    }
+  }
+}
+
 void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
   Record(TCanvasOp::okEllipse, ALeft, ATop, ARight, ABottom);
+  DrawRoundShape(FBitmap, TShape::Ellipse, ALeft, ATop, ARight, ABottom, 0, 0, 0, 0, Pen.Width, Pen.Color, Brush.Color);
 }
+
 void TCanvas::Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okPie, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
+  DrawRoundShape(FBitmap, TShape::Pie, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+                 Brush.Color);
 }
+
 void TCanvas::Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okChord, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
+  DrawRoundShape(FBitmap, TShape::Chord, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+                 Brush.Color);
 }
-void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap&) {
+
+void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap& ASource) {
   Record(TCanvasOp::okStretchDraw, ALeft, ATop, ARight, ABottom);
+  const int64_t sw = ASource.Width(), sh = ASource.Height();
+  const int64_t dw = int64_t{ARight} - ALeft, dh = int64_t{ABottom} - ATop;
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || &ASource == &FBitmap) return;
+  const int64_t x0 = std::max<int64_t>(ALeft, 0), x1 = std::min<int64_t>(ARight, FBitmap.Width());
+  const int64_t y0 = std::max<int64_t>(ATop, 0), y1 = std::min<int64_t>(ABottom, FBitmap.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  const int64_t n = x1 - x0;
+  const size_t rowBytes = static_cast<size_t>(n) * 3;
+
+  // Destination column x takes source column floor((2 (x - left) + 1) sw / (2 dw)); the table
+  // holds byte offsets and is rebuilt only when the mapping changes.
+  const TStretchKey key{ALeft, ARight, x0, x1, sw};
+  if (!(key == FStretchKey) || FStretchColumns.size() != static_cast<size_t>(n)) {
+    FStretchColumns.resize(static_cast<size_t>(n));
+    for (int64_t j = 0; j < n; ++j)
+      FStretchColumns[static_cast<size_t>(j)] = static_cast<int>(3 * (((2 * (x0 + j - ALeft) + 1) * sw) / (2 * dw)));
+    FStretchKey = key;
+  }
+  const int* cols = FStretchColumns.data();
+  const bool sameWidth = dw == sw;
+
+  int64_t lastSource = -1;
+  const uint8_t* lastRow = nullptr;
+  for (int64_t y = y0; y < y1; ++y) {
+    const int64_t sy = ((2 * (y - ATop) + 1) * sh) / (2 * dh);
+    uint8_t* dst = FBitmap.Scanline(static_cast<int>(y)) + x0 * 3;
+    if (sy == lastSource) {
+      // A repeated source row: copy the row just scaled.
+      std::memcpy(dst, lastRow, rowBytes);
+      continue;
+    }
+    const uint8_t* src = ASource.Scanline(static_cast<int>(sy));
+    if (sameWidth) {
+      std::memcpy(dst, src + cols[0], rowBytes);
+    } else {
+      // Four bytes per pixel, each store overlapping the next pixel, which the next store
+      // rewrites; the last pixel is written with exactly three bytes. The four-byte loads may
+      // read one byte past a row: padding, the next row or the bitmap's spare byte.
+      int64_t j = 0;
+      uint8_t* d = dst;
+      for (; j + 4 < n; j += 4, d += 12) {
+        uint32_t a, b2, c, e;
+        std::memcpy(&a, src + cols[j], 4);
+        std::memcpy(&b2, src + cols[j + 1], 4);
+        std::memcpy(&c, src + cols[j + 2], 4);
+        std::memcpy(&e, src + cols[j + 3], 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + 3, &b2, 4);
+        std::memcpy(d + 6, &c, 4);
+        std::memcpy(d + 9, &e, 4);
+      }
+      for (; j + 1 < n; ++j, d += 3) {
+        uint32_t a;
+        std::memcpy(&a, src + cols[j], 4);
+        std::memcpy(d, &a, 4);
+      }
+      std::memcpy(d, src + cols[j], 3);
+    }
+    lastSource = sy;
+    lastRow = dst;
+  }
 }
-TColor TCanvas::Pixel(int, int) const { return 0; }
+
+TColor TCanvas::Pixel(int AX, int AY) const {
+  if (AX < 0 || AY < 0 || AX >= FBitmap.Width() || AY >= FBitmap.Height()) return 0;
+  const uint8_t* p = FBitmap.Scanline(AY) + AX * 3;
+  return TColor{p[2]} | TColor{p[1]} << 8 | TColor{p[0]} << 16;
+}
+
 void TCanvas::SetPixel(int AX, int AY, TColor AColor) {
-  if (FRecorder) FRecorder->push_back(TCanvasOp{TCanvasOp::okPixel, AX, AY, AX, AY, 0, 0, 0, 0, Pen.Color, Pen.Width, AColor});
+  if (FRecorder)
+    FRecorder->push_back(TCanvasOp{TCanvasOp::okPixel, AX, AY, AX, AY, 0, 0, 0, 0, Pen.Color, Pen.Width, AColor});
+  if (AX < 0 || AY < 0 || AX >= FBitmap.Width() || AY >= FBitmap.Height()) return;
+  uint8_t* p = FBitmap.Scanline(AY) + AX * 3;
+  p[0] = static_cast<uint8_t>(AColor >> 16);
+  p[1] = static_cast<uint8_t>(AColor >> 8);
+  p[2] = static_cast<uint8_t>(AColor);
 }

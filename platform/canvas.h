@@ -4,30 +4,39 @@
 //  * FillRect(l, t, r, b) fills the pixels l <= x < r, t <= y < b with the brush: left and top
 //    edges included, right and bottom excluded. An empty or inverted rectangle fills nothing.
 //  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line that includes both end
-//    points. Width w >= 2: a solid stroke with round ends, made of every pixel whose centre lies
-//    strictly closer than w / 2 to the segment between the two points, the points being shifted by
-//    half a pixel, (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a
-//    horizontal line is exactly w rows thick at every width. LineTo moves the pen position to its
-//    end point.
-//  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect: the ideal ellipse E has
-//    centre ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen outlines
-//    it with a band w pixels wide straddling E's boundary: outside edge E grown by (w - 1) / 2,
-//    inside edge E shrunk by (w + 1) / 2 (so a 1-pixel outline stays inside the box, as the brush
-//    does). Pixels whose centres lie inside the inside edge take the brush; pixels between the two
-//    edges take the pen.
-//  * Pie and Chord cut the ellipse by two rays from its centre through (x1, y1) and (x2, y2). The
-//    shape runs counter-clockwise as seen on the screen from the first ray to the second. A pixel
-//    belongs to the sector when the direction from the centre to its centre lies in that sweep.
-//    Pie: the sector, outlined along the arc and along both radii (lines of the pen's width from
-//    the centre to where the rays meet E). Chord: the part of the ellipse on the arc's side of the
-//    straight line joining the rays' points on E, outlined along the arc and that line. Equal rays
-//    give the whole ellipse.
+//    points; at each step along the longer axis the other coordinate is the exact one rounded to
+//    the nearest pixel, a half going away from the start point. Width w >= 2 (at most 1024): a
+//    solid stroke with round ends, made of every pixel whose centre lies strictly closer than
+//    w / 2 to the segment between the two points, the points being shifted by half a pixel,
+//    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a horizontal line
+//    is exactly w rows thick at every width. LineTo moves the pen position to its end point. An end
+//    point farther out than 2^20 is first moved along the line to near the bitmap (rounded).
+//  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
+//    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
+//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen (width below 1
+//    counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
+//    by (w - 1) / 2, inside edge E with both shrunk by (w + 1) / 2 (so a 1-pixel outline stays
+//    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
+//    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
+//    whose centres lie strictly inside the outside edge take the pen.
+//  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
+//    point at the centre itself points right). The shape runs counter-clockwise as seen on the
+//    screen from the first ray to the second; equal rays give the whole ellipse.
+//    Pie: the pixels whose centres lie in that sweep (both rays and the centre included). Those
+//    closer than w to either ray (as a half-line from the centre) take the pen, so the radii are
+//    outlined w pixels deep on the inside of the sector.
+//    Chord: the pixels whose centres lie on the arc's side of the straight line joining the points
+//    where the rays meet E (the line itself included). Those closer than w to that line take the
+//    pen.
+//    Nothing of a Pie or Chord lies outside its sweep or line: the shape is the outside edge cut.
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
 //  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing: destination pixel
 //    (x, y) takes source pixel (floor((x - l + 0.5) * src.Width / (r - l)),
-//    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated.
-//  * Everything is clipped to the bitmap; nothing allocates while drawing.
+//    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated. An
+//    empty or inverted rectangle, an empty source, or the bitmap itself as source draws nothing.
+//  * Everything is clipped to the bitmap, row padding and the spare byte are never written, and
+//    nothing allocates while drawing (StretchDraw's column table only when the mapping grows).
 #pragma once
 
 #include <cstddef>
@@ -88,7 +97,12 @@ class TCanvas {
   int FPenX = 0;
   int FPenY = 0;
   std::vector<TCanvasOp>* FRecorder = nullptr;
-  std::vector<int> FStretchColumns;  // reused column lookup of StretchDraw
+  // StretchDraw's column lookup (byte offsets into a source row) and the mapping it was built for.
+  struct TStretchKey {
+    int64_t Left = 0, Right = 0, First = 0, Last = 0, SourceWidth = -1;
+    bool operator==(const TStretchKey&) const = default;
+  } FStretchKey;
+  std::vector<int> FStretchColumns;
 };
 
 // A top-down 24-bit picture, blue-green-red, rows padded to 4 bytes like a device-independent bitmap.

@@ -1,0 +1,537 @@
+// canvas_test.cpp -- the rasteriser's pixel rules on small bitmaps, and the stretch's mapping.
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TColor Red = 0x000000FF;
+constexpr TColor Blue = 0x00FF0000;
+constexpr TColor White = 0x00FFFFFF;
+
+// The bitmap as text: '.' black, '#' the pen's red, 'o' the brush's blue, '?' anything else.
+std::vector<std::string> Picture(TBitmap& ABitmap) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < ABitmap.Height(); ++y) {
+    std::string row;
+    for (int x = 0; x < ABitmap.Width(); ++x) {
+      const TColor c = ABitmap.Canvas().Pixel(x, y);
+      row += c == 0 ? '.' : c == Red ? '#' : c == Blue ? 'o' : '?';
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Show(const std::vector<std::string>& ARows) {
+  std::string s = "\n";
+  for (const std::string& r : ARows) s += r + "\n";
+  return s;
+}
+
+#define EXPECT_PICTURE(BITMAP, ...)                                                   \
+  do {                                                                                \
+    const std::vector<std::string> expected = __VA_ARGS__;                            \
+    const std::vector<std::string> actual = Picture(BITMAP);                          \
+    EXPECT_EQ(actual, expected) << "got" << Show(actual) << "want" << Show(expected); \
+  } while (0)
+
+struct TFixture {
+  TBitmap Bitmap;
+  TCanvas& Canvas;
+  explicit TFixture(int AWidth = 16, int AHeight = 16) : Canvas(Bitmap.Canvas()) {
+    Bitmap.SetSize(AWidth, AHeight);
+    Canvas.Pen.Color = Red;
+    Canvas.Brush.Color = Blue;
+  }
+  void Line(int AX0, int AY0, int AX1, int AY1, int AWidth) {
+    Canvas.Pen.Width = AWidth;
+    Canvas.MoveTo(AX0, AY0);
+    Canvas.LineTo(AX1, AY1);
+  }
+  int Count(TColor AColor) {
+    int n = 0;
+    for (int y = 0; y < Bitmap.Height(); ++y)
+      for (int x = 0; x < Bitmap.Width(); ++x) n += Canvas.Pixel(x, y) == AColor;
+    return n;
+  }
+};
+
+std::vector<std::string> Transposed(const std::vector<std::string>& ARows) {
+  std::vector<std::string> t(ARows[0].size(), std::string(ARows.size(), '.'));
+  for (size_t y = 0; y < ARows.size(); ++y)
+    for (size_t x = 0; x < ARows[y].size(); ++x) t[x][y] = ARows[y][x];
+  return t;
+}
+
+// ---- FillRect ----------------------------------------------------------------------------------
+
+TEST(Canvas, FillRectIncludesLeftTopAndExcludesRightBottom) {
+  TFixture f(8, 6);
+  f.Canvas.FillRect(2, 1, 5, 3);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "........",
+                               "..ooo...",
+                               "..ooo...",
+                               "........",
+                               "........",
+                               "........",
+                           });
+}
+
+TEST(Canvas, FillRectClipsAndIgnoresEmptyOrInvertedRectangles) {
+  struct TCase {
+    int L, T, R, B, Filled;
+  };
+  const TCase cases[] = {
+      {-5, -5, 2, 100, 2 * 6},    // cut at the left, top and bottom
+      {6, 4, 1000, 1000, 2 * 2},  // cut at the right and bottom
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 8 * 6},
+      {3, 3, 3, 5, 0},   // no width
+      {5, 2, 3, 4, 0},   // inverted
+      {8, 0, 12, 6, 0},  // wholly outside
+  };
+  for (const TCase& c : cases) {
+    TFixture f(8, 6);
+    f.Canvas.FillRect(c.L, c.T, c.R, c.B);
+    EXPECT_EQ(f.Count(Blue), c.Filled) << c.L << "," << c.T << "," << c.R << "," << c.B;
+  }
+}
+
+TEST(Canvas, FillRectWritesEveryColourChannelInItsPlace) {
+  TFixture f(5, 1);  // a padded row: 15 bytes of pixels in a 16-byte stride
+  f.Canvas.Brush.Color = 0x00123456;
+  f.Canvas.FillRect(0, 0, 5, 1);
+  const uint8_t* p = f.Bitmap.Scanline(0);
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(p[3 * x], 0x12);  // blue first
+    EXPECT_EQ(p[3 * x + 1], 0x34);
+    EXPECT_EQ(p[3 * x + 2], 0x56);
+  }
+  EXPECT_EQ(p[15], 0);  // padding untouched
+}
+
+// ---- Lines ---------------------------------------------------------------------------------------
+
+TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
+  struct TCase {
+    int X0, Y0, X1, Y1;
+  };
+  const TCase cases[] = {{1, 1, 12, 1}, {3, 14, 3, 2}, {0, 0, 15, 15}, {14, 2, 1, 9}, {2, 1, 6, 14}, {7, 7, 7, 7}};
+  for (int width : {0, 1}) {
+    for (const TCase& c : cases) {
+      TFixture f;
+      f.Line(c.X0, c.Y0, c.X1, c.Y1, width);
+      SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << width);
+      EXPECT_EQ(f.Canvas.Pixel(c.X0, c.Y0), Red);
+      EXPECT_EQ(f.Canvas.Pixel(c.X1, c.Y1), Red);
+      EXPECT_EQ(f.Count(Red), std::max(std::abs(c.X1 - c.X0), std::abs(c.Y1 - c.Y0)) + 1);
+      EXPECT_EQ(f.Canvas.PenX(), c.X1);
+      EXPECT_EQ(f.Canvas.PenY(), c.Y1);
+    }
+  }
+}
+
+TEST(Canvas, ThinLineRoundsItsMinorCoordinateToTheNearestPixel) {
+  TFixture f(9, 6);
+  f.Line(1, 1, 7, 4, 1);  // y = 1 + x/2: halves go away from the start
+  EXPECT_PICTURE(f.Bitmap, {
+                               ".........",
+                               ".#.......",
+                               "..##.....",
+                               "....##...",
+                               "......##.",
+                               ".........",
+                           });
+}
+
+TEST(Canvas, WideHorizontalAndVerticalLinesAreExactlyPenWideWithRoundEnds) {
+  // From (4, 8) to (10, 8). An odd pen centres on the pixels' middles and reaches 2.5 pixels out;
+  // an even pen centres on the pixels' corners and reaches 1 pixel out.
+  const std::vector<std::string> width5 = {
+      "................", "................", "................", "................",
+      "................", "................", "...#########....", "..###########...",
+      "..###########...", "..###########...", "...#########....", "................",
+      "................", "................", "................", "................",
+  };
+  const std::vector<std::string> width2 = {
+      "................", "................", "................", "................",
+      "................", "................", "................", "...########.....",
+      "...########.....", "................", "................", "................",
+      "................", "................", "................", "................",
+  };
+  for (const auto& [width, picture] : {std::pair{5, width5}, std::pair{2, width2}}) {
+    SCOPED_TRACE(width);
+    TFixture h;
+    h.Line(4, 8, 10, 8, width);
+    EXPECT_PICTURE(h.Bitmap, picture);
+    TFixture v;
+    v.Line(8, 10, 8, 4, width);  // drawn the other way round: the same pixels
+    EXPECT_PICTURE(v.Bitmap, Transposed(picture));
+  }
+}
+
+TEST(Canvas, WideLineOfNoLengthIsARoundDot) {
+  TFixture f(8, 8);
+  f.Line(3, 3, 3, 3, 5);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "........",
+                               "..###...",
+                               ".#####..",
+                               ".#####..",
+                               ".#####..",
+                               "..###...",
+                               "........",
+                               "........",
+                           });
+}
+
+// The pen rule, measured independently in floating point: a pixel whose centre is clearly
+// inside the stroke must be drawn, one clearly outside must not.
+double DistanceToSegment(double APx, double APy, double AX0, double AY0, double AX1, double AY1) {
+  const double dx = AX1 - AX0, dy = AY1 - AY0;
+  double t = ((APx - AX0) * dx + (APy - AY0) * dy) / (dx * dx + dy * dy);
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(APx - (AX0 + t * dx), APy - (AY0 + t * dy));
+}
+
+TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokes) {
+  struct TCase {
+    int X0, Y0, X1, Y1, Width;
+  };
+  const TCase cases[] = {{2, 2, 13, 11, 5}, {3, 13, 12, 1, 2}, {1, 7, 14, 9, 2}, {5, 1, 7, 14, 3},
+                         {2, 3, 12, 13, 2}, {13, 4, 2, 6, 8},  {4, 12, 11, 3, 4}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << c.Width);
+    TFixture f;
+    f.Line(c.X0, c.Y0, c.X1, c.Y1, c.Width);
+    const double shift = c.Width % 2 ? 0.5 : 0.0;
+    const double r = c.Width / 2.0;
+    for (int y = 0; y < 16; ++y) {
+      int runs = 0;
+      bool inRun = false;
+      for (int x = 0; x < 16; ++x) {
+        const double d = DistanceToSegment(x + 0.5, y + 0.5, c.X0 + shift, c.Y0 + shift, c.X1 + shift, c.Y1 + shift);
+        const bool drawn = f.Canvas.Pixel(x, y) == Red;
+        if (d < r - 1e-6 || d > r + 1e-6) {
+          EXPECT_EQ(drawn, d < r) << x << "," << y;
+        }
+        if (drawn && !inRun) ++runs;
+        inRun = drawn;
+      }
+      EXPECT_LE(runs, 1) << "row " << y << " has a hole";
+    }
+  }
+}
+
+// ---- Ellipse, Pie, Chord -------------------------------------------------------------------------
+
+TEST(Canvas, EllipseFillsWithTheBrushInsideAPenBandOfThePensWidth) {
+  // Box (2, 2)-(14, 14): a circle of radius 6 about (8, 8). On row 7 the band starts where the
+  // grown edge does and is exactly pen-wide.
+  struct TCase {
+    int Width, FirstPen, FirstBrush;
+  };
+  const TCase cases[] = {{1, 2, 3}, {2, 2, 4}, {3, 1, 4}, {5, 0, 5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Width);
+    TFixture f;
+    f.Canvas.Pen.Width = c.Width;
+    f.Canvas.Ellipse(2, 2, 14, 14);
+    for (int x = 0; x < 8; ++x) {
+      const TColor want = x < c.FirstPen ? 0 : x < c.FirstBrush ? Red : Blue;
+      EXPECT_EQ(f.Canvas.Pixel(x, 7), want) << x;
+      EXPECT_EQ(f.Canvas.Pixel(15 - x, 8), want) << x;  // and symmetric about the centre
+    }
+  }
+}
+
+TEST(Canvas, OnePixelOutlineStaysInsideTheBox) {
+  struct TCase {
+    int L, T, R, B;
+  };
+  const TCase cases[] = {{2, 2, 14, 14}, {1, 3, 14, 12}, {4, 4, 7, 7}, {3, 5, 13, 6}, {5, 2, 6, 14}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.L << "," << c.T << "," << c.R << "," << c.B);
+    TFixture f;
+    f.Canvas.Pen.Width = 1;
+    f.Canvas.Ellipse(c.L, c.T, c.R, c.B);
+    int inside = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inBox = x >= c.L && x < c.R && y >= c.T && y < c.B;
+        if (!inBox) {
+          EXPECT_EQ(f.Canvas.Pixel(x, y), 0u) << x << "," << y;
+        }
+        inside += f.Canvas.Pixel(x, y) != 0;
+      }
+    EXPECT_GT(inside, 0);
+    // The box's middle row and column reach its edges.
+    EXPECT_EQ(f.Canvas.Pixel(c.L, (c.T + c.B) / 2), Red);
+    EXPECT_EQ(f.Canvas.Pixel(c.R - 1, (c.T + c.B) / 2), Red);
+  }
+}
+
+TEST(Canvas, SmallCircleMatchesItsPicture) {
+  TFixture f(8, 8);
+  f.Canvas.Pen.Width = 1;
+  f.Canvas.Ellipse(1, 1, 7, 7);  // radius 3 about (4, 4), the pen ring inside it
+  EXPECT_PICTURE(f.Bitmap, {
+                               "........",
+                               "..####..",
+                               ".##oo##.",
+                               ".#oooo#.",
+                               ".#oooo#.",
+                               ".##oo##.",
+                               "..####..",
+                               "........",
+                           });
+}
+
+// The point at angle ADegrees, counter-clockwise on the screen, 50 pixels from (8, 8).
+void RayPoint(double ADegrees, int& AX, int& AY) {
+  const double a = ADegrees * M_PI / 180;
+  AX = static_cast<int>(std::lround(8 + 50 * std::cos(a)));
+  AY = static_cast<int>(std::lround(8 - 50 * std::sin(a)));
+}
+
+TEST(Canvas, PieRunsCounterClockwiseFromTheFirstRayToTheSecond) {
+  struct TPoint {
+    int X, Y;
+  };
+  const TPoint right{13, 7}, up{7, 2}, left{2, 8}, down{8, 13};
+  struct TCase {
+    double From, To;
+    std::vector<TPoint> In, Out;
+  };
+  const TCase cases[] = {
+      {30, -30, {up, left, down}, {right}},   // a mouth facing right
+      {-30, 30, {right}, {up, left, down}},   // the wedge alone
+      {120, 60, {right, left, down}, {up}},   // a mouth facing up
+      {0, 180, {up, right}, {left, down}},    // the upper half (left and down lie just below it)
+      {45, 45, {up, right, left, down}, {}},  // equal rays: the whole disc
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);
+    TFixture f;
+    f.Canvas.Pen.Width = 1;
+    int x1, y1, x2, y2;
+    RayPoint(c.From, x1, y1);
+    RayPoint(c.To, x2, y2);
+    f.Canvas.Pie(0, 0, 16, 16, x1, y1, x2, y2);
+    for (const TPoint& p : c.In) EXPECT_NE(f.Canvas.Pixel(p.X, p.Y), 0u) << p.X << "," << p.Y;
+    for (const TPoint& p : c.Out) EXPECT_EQ(f.Canvas.Pixel(p.X, p.Y), 0u) << p.X << "," << p.Y;
+  }
+}
+
+TEST(Canvas, PieIsOutlinedAlongItsRadiiAndFilledInside) {
+  TFixture f;
+  f.Canvas.Pen.Width = 1;
+  f.Canvas.Pie(0, 0, 16, 16, 16, 8, 8, 0);  // the quarter from the ray right to the ray up
+  // Along each radius the pen runs from the centre out; the brush lies between them.
+  for (int i = 1; i < 7; ++i) {
+    EXPECT_EQ(f.Canvas.Pixel(8 + i, 7), Red) << i;  // just above the rightward ray
+    EXPECT_EQ(f.Canvas.Pixel(8, 7 - i), Red) << i;  // just right of the upward ray
+  }
+  EXPECT_EQ(f.Canvas.Pixel(10, 5), Blue);
+  EXPECT_EQ(f.Canvas.Pixel(12, 3), Blue);
+  // Nothing outside the quarter.
+  EXPECT_EQ(f.Canvas.Pixel(7, 7), 0u);
+  EXPECT_EQ(f.Canvas.Pixel(9, 8), 0u);
+  EXPECT_EQ(f.Count(Red) + f.Count(Blue), [&] {
+    int n = 0;  // the quarter of the disc: pixels right of and above the centre, inside radius 8
+    for (int y = 0; y < 8; ++y)
+      for (int x = 8; x < 16; ++x) n += std::hypot(x + 0.5 - 8, y + 0.5 - 8) < 8;
+    return n;
+  }());
+}
+
+TEST(Canvas, ChordKeepsThePartOnTheArcsSide) {
+  struct TCase {
+    int X1, Y1, X2, Y2;
+    bool TopRow, BottomRow, Centre, TopRightCorner;
+  };
+  const TCase cases[] = {
+      {16, 8, 0, 8, true, false, false, true},   // from the right to the left over the top: upper half
+      {0, 8, 16, 8, false, true, true, false},   // the lower half (the centre row 8 is below the line)
+      {16, 8, 8, 0, false, false, false, true},  // the short arc from right to up: the corner segment
+      {8, 0, 16, 8, true, true, true, false},    // the long arc from up to right: all but that segment
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X1 << "," << c.Y1 << " -> " << c.X2 << "," << c.Y2);
+    TFixture f;
+    f.Canvas.Pen.Width = 1;
+    f.Canvas.Chord(0, 0, 16, 16, c.X1, c.Y1, c.X2, c.Y2);
+    EXPECT_EQ(f.Canvas.Pixel(4, 3) != 0, c.TopRow);
+    EXPECT_EQ(f.Canvas.Pixel(4, 12) != 0, c.BottomRow);
+    EXPECT_EQ(f.Canvas.Pixel(8, 8) != 0, c.Centre);
+    EXPECT_EQ(f.Canvas.Pixel(13, 3) != 0, c.TopRightCorner);
+  }
+}
+
+TEST(Canvas, HalfDiscChordHasAFlatEdgeOnItsDiameter) {
+  TFixture f;
+  f.Canvas.Pen.Width = 1;
+  f.Canvas.Chord(0, 0, 16, 16, 16, 8, 0, 8);
+  for (int x = 0; x < 16; ++x) {
+    EXPECT_EQ(f.Canvas.Pixel(x, 7), Red) << x;  // the straight edge, drawn with the pen
+    EXPECT_EQ(f.Canvas.Pixel(x, 8), 0u) << x;
+  }
+  EXPECT_EQ(f.Canvas.Pixel(8, 4), Blue);
+}
+
+// ---- Clipping ------------------------------------------------------------------------------------
+
+TEST(Canvas, DrawingBeyondTheEdgesNeverWritesOutside) {
+  // 5 x 3 pixels: each row has one byte of padding, and the buffer one spare byte; drawing
+  // everywhere in white must leave them all zero (AddressSanitizer catches the rest).
+  TBitmap bitmap;
+  bitmap.SetSize(5, 3);
+  TCanvas& c = bitmap.Canvas();
+  c.Pen.Color = White;
+  c.Brush.Color = White;
+  const int far = INT_MAX, near = 1 << 21;
+  for (int width : {1, 2, 5, 40}) {
+    c.Pen.Width = width;
+    const int lines[][4] = {{-10, -10, 20, 20},     {-far, 1, far, 1},        {1, -far, 1, far},
+                            {-far, -far, far, far}, {far, -near, -near, far}, {-3, 2, 8, 1},
+                            {2, -5, 3, 9},          {-near, 0, near, 2},      {4, 1, far, far}};
+    for (const auto& l : lines) {
+      c.MoveTo(l[0], l[1]);
+      c.LineTo(l[2], l[3]);
+    }
+    const int boxes[][4] = {{-4, -4, 9, 7}, {-far, -far, far, far}, {3, -2, 40, 30}, {-30, 1, 2, 2}};
+    for (const auto& b : boxes) {
+      c.Ellipse(b[0], b[1], b[2], b[3]);
+      c.Pie(b[0], b[1], b[2], b[3], 0, 0, 5, 3);
+      c.Chord(b[0], b[1], b[2], b[3], 5, 0, far, -far);
+    }
+  }
+  c.FillRect(-far, -far, far, far);
+  c.SetPixel(-1, 0, White);
+  c.SetPixel(5, 0, White);
+  c.SetPixel(0, 3, White);
+  EXPECT_EQ(c.Pixel(-1, 0), 0u);
+  EXPECT_EQ(c.Pixel(5, 2), 0u);
+  EXPECT_EQ(c.Pixel(4, 2), White);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(bitmap.Scanline(y)[15], 0) << "padding of row " << y;
+  EXPECT_EQ(bitmap.Bits()[3 * bitmap.Stride()], 0) << "spare byte";
+}
+
+TEST(Canvas, EmptyBitmapTakesAnyDrawing) {
+  TBitmap bitmap;
+  TCanvas& c = bitmap.Canvas();
+  c.Pen.Width = 5;
+  c.MoveTo(0, 0);
+  c.LineTo(10, 10);
+  c.FillRect(0, 0, 10, 10);
+  c.Ellipse(0, 0, 10, 10);
+  c.Pie(0, 0, 10, 10, 0, 0, 10, 10);
+  c.SetPixel(0, 0, White);
+  EXPECT_EQ(c.Pixel(0, 0), 0u);
+  TBitmap source;
+  source.SetSize(4, 4);
+  c.StretchDraw(0, 0, 10, 10, source);
+  source.Canvas().StretchDraw(0, 0, 4, 4, bitmap);
+}
+
+// ---- StretchDraw ---------------------------------------------------------------------------------
+
+// A source whose every pixel has its own colour: blue = 1 + x, green = 1 + y.
+void MakeNumbered(TBitmap& ABitmap, int AWidth, int AHeight) {
+  ABitmap.SetSize(AWidth, AHeight);
+  for (int y = 0; y < AHeight; ++y)
+    for (int x = 0; x < AWidth; ++x)
+      ABitmap.Canvas().SetPixel(x, y, static_cast<TColor>((1 + x) << 16 | (1 + y) << 8 | 0x80));
+}
+
+// Which source column and row each destination pixel shows ("" for untouched).
+std::string Source(TCanvas& ACanvas, int AX, int AY) {
+  const TColor c = ACanvas.Pixel(AX, AY);
+  if (c == 0) return "";
+  return std::to_string(static_cast<int>(c >> 16) - 1) + "," + std::to_string(static_cast<int>(c >> 8 & 0xFF) - 1);
+}
+
+TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
+  struct TCase {
+    const char* Name;
+    int SourceW, SourceH, L, T, R, B;
+    std::vector<int> Columns, Rows;  // source column per destination column from L, row per row from T
+  };
+  const TCase cases[] = {
+      {"twice up", 3, 2, 0, 0, 6, 4, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
+      {"half down", 8, 6, 0, 0, 4, 3, {1, 3, 5, 7}, {1, 3, 5}},
+      {"3 into 5", 3, 3, 0, 0, 5, 5, {0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}},
+      {"7 into 3", 7, 2, 0, 0, 3, 2, {1, 3, 5}, {0, 1}},
+      {"offset, same size", 3, 2, 4, 1, 7, 3, {0, 1, 2}, {0, 1}},
+      {"offset, 2 into 5", 2, 2, 2, 3, 7, 8, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap source, target;
+    MakeNumbered(source, c.SourceW, c.SourceH);
+    target.SetSize(10, 9);
+    target.Canvas().StretchDraw(c.L, c.T, c.R, c.B, source);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const bool inside = x >= c.L && x < c.R && y >= c.T && y < c.B;
+        const std::string want =
+            inside ? std::to_string(c.Columns[x - c.L]) + "," + std::to_string(c.Rows[y - c.T]) : "";
+        EXPECT_EQ(Source(target.Canvas(), x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(Canvas, StretchDrawClipsAPartlyVisibleDestination) {
+  TBitmap source, target;
+  MakeNumbered(source, 4, 4);
+  target.SetSize(5, 5);
+  target.Canvas().StretchDraw(-2, -4, 6, 4, source);  // twice up, cut at the left, top and right
+  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,2");
+  EXPECT_EQ(Source(target.Canvas(), 1, 1), "1,2");
+  EXPECT_EQ(Source(target.Canvas(), 2, 3), "2,3");
+  EXPECT_EQ(Source(target.Canvas(), 4, 3), "3,3");
+  EXPECT_EQ(Source(target.Canvas(), 4, 4), "");
+  // Drawn again after a change of mapping, the columns follow the new one.
+  target.Canvas().StretchDraw(0, 0, 2, 2, source);
+  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,1");
+  EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,3");
+}
+
+// ---- Recorder ------------------------------------------------------------------------------------
+
+TEST(Canvas, RecorderCapturesCoordinatesAndPenAndBrush) {
+  TFixture f;
+  std::vector<TCanvasOp> ops;
+  f.Canvas.SetRecorder(&ops);
+  f.Canvas.Pen.Color = 0x00112233;
+  f.Canvas.Pen.Width = 5;
+  f.Canvas.MoveTo(1, 2);
+  f.Canvas.LineTo(30, 4);
+  f.Canvas.Brush.Color = 0x00445566;
+  f.Canvas.Pie(0, 1, 10, 11, 20, 5, 20, 7);
+  f.Canvas.SetPixel(3, 4, 0x00778899);
+  f.Canvas.SetRecorder(nullptr);
+  f.Canvas.FillRect(0, 0, 2, 2);
+  ASSERT_EQ(ops.size(), 4u);
+  EXPECT_EQ(ops[0].Kind, TCanvasOp::okMoveTo);
+  EXPECT_EQ(ops[1].Kind, TCanvasOp::okLineTo);
+  EXPECT_EQ((std::vector<int>{ops[1].X1, ops[1].Y1, ops[1].X2, ops[1].Y2}), (std::vector<int>{1, 2, 30, 4}));
+  EXPECT_EQ(ops[1].PenColor, 0x00112233u);
+  EXPECT_EQ(ops[1].PenWidth, 5);
+  EXPECT_EQ(ops[2].Kind, TCanvasOp::okPie);
+  EXPECT_EQ((std::vector<int>{ops[2].X1, ops[2].Y1, ops[2].X2, ops[2].Y2, ops[2].X3, ops[2].Y3, ops[2].X4, ops[2].Y4}),
+            (std::vector<int>{0, 1, 10, 11, 20, 5, 20, 7}));
+  EXPECT_EQ(ops[2].BrushColor, 0x00445566u);
+  EXPECT_EQ(ops[3].Kind, TCanvasOp::okPixel);
+  EXPECT_EQ(ops[3].BrushColor, 0x00778899u);
+  // Recording does not replace drawing.
+  EXPECT_EQ(f.Canvas.Pixel(3, 4), 0x00778899u);
+}
+
+}  // namespace
