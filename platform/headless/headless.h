@@ -20,7 +20,7 @@ void SetKeyDown(int AVirtualKey, bool ADown);
 void ReleaseAllKeys();
 
 // The most recently created window stands for "the" window.
-void SetFocus(bool AFocused);  // windows are focused when shown
+void SetFocus(bool AFocused);                 // windows are focused when shown
 void SetClientSize(int AWidth, int AHeight);  // raises the window's resize event
 void RequestClose();                          // as the close button would
 // Whether CreateWindow fails, as without a display.
@@ -34,6 +34,9 @@ struct TPresented {
   int Count = 0;  // blits so far
 };
 const TPresented& Presented();
+// Whether BlitToWindow copies the picture into Presented (default on). Benchmarks turn it off so
+// they measure the game's own presenting, not this back end's copy; the count still goes up.
+void SetCaptureBlits(bool ACapture);
 
 void SetResource(const std::string& AName, std::span<const uint8_t> AData);  // empty data removes it
 void SetExecutablePath(const std::string& APath);

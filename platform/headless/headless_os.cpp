@@ -23,6 +23,7 @@ struct THeadless {
   bool Keys[256] = {};
   bool Focused = true;
   bool WindowsFail = false;
+  bool CaptureBlits = true;
   os::Window* Current = nullptr;
   headless::TPresented Presented;
   std::map<std::string, std::vector<uint8_t>> Resources;
@@ -55,6 +56,7 @@ void RequestClose() {
 }
 void SetWindowsFail(bool AFail) { H().WindowsFail = AFail; }
 const TPresented& Presented() { return H().Presented; }
+void SetCaptureBlits(bool ACapture) { H().CaptureBlits = ACapture; }
 void SetResource(const std::string& AName, std::span<const uint8_t> AData) {
   if (AData.empty())
     H().Resources.erase(AName);
@@ -76,6 +78,7 @@ void Reset() {
   std::memset(h.Keys, 0, sizeof h.Keys);
   h.Focused = true;
   h.WindowsFail = false;
+  h.CaptureBlits = true;
   h.Current = nullptr;
   h.Presented = TPresented{};
   h.Resources.clear();
@@ -130,6 +133,10 @@ bool HasKeyboardFocus(Window* AWindow) { return AWindow && AWindow == H().Curren
 
 void BlitToWindow(Window*, const TBitmap& ABitmap, int AWidth, int AHeight) {
   headless::TPresented& p = H().Presented;
+  if (!H().CaptureBlits) {
+    ++p.Count;
+    return;
+  }
   p.Width = AWidth;
   p.Height = AHeight;
   p.Pixels.resize(static_cast<size_t>(AWidth) * AHeight * 3);
