@@ -87,9 +87,14 @@ bool Situate(TDirector& ADirector, std::string_view AName) {
     d.Tour();
     d.Form().StartFright();
     d.Run(0.8);
-    d.S().FFruitActive = true;
-    d.S().FPopup = {true, 13.5, 17, 200, 1.0};
-    return d.S().FState == gsPlaying;
+    // A moment of a busy frame: the fruit out, and one ghost just eaten, its points over its eyes.
+    TForm1State& s = d.S();
+    s.FFruitActive = true;
+    s.FFruitTimer = 9;
+    TGhost& eaten = s.FGhosts[1];
+    if (!eaten.InHouse) eaten.Mode = gmEaten;
+    s.FPopup = {true, eaten.X, eaten.Y, 200, 1.0};
+    return d.RunUntil([&] { return rtl::Frac(4 * s.FGameTime) > 0.25; }, 1) && s.FState == gsPlaying;
   }
   if (AName == "dying") {
     if (!d.StartPlaying() || !d.WaitState(gsDying, 120)) return false;
