@@ -6,6 +6,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +56,18 @@ inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
     AP += 6;
   }
   if (APixels & 1) std::memcpy(AP, AColor.Bytes, 3);
+}
+
+// Copies a row. Fixed 64-byte blocks keep clear of the library's string-move path, which is
+// several times slower than plain vector moves on some processors for row-sized copies.
+inline void CopyRow(uint8_t* ADst, const uint8_t* ASrc, size_t ABytes) {
+  while (ABytes >= 64) {
+    std::memcpy(ADst, ASrc, 64);
+    ADst += 64;
+    ASrc += 64;
+    ABytes -= 64;
+  }
+  std::memcpy(ADst, ASrc, ABytes);
 }
 
 inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Bytes, 3); }
@@ -505,28 +518,36 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
     uint8_t* dst = FBitmap.Scanline(static_cast<int>(y)) + x0 * 3;
     if (sy == lastSource) {
       // A repeated source row: copy the row just scaled.
-      std::memcpy(dst, lastRow, rowBytes);
+      CopyRow(dst, lastRow, rowBytes);
       continue;
     }
     const uint8_t* src = ASource.Scanline(static_cast<int>(sy));
     if (sameWidth) {
-      std::memcpy(dst, src + cols[0], rowBytes);
+      CopyRow(dst, src + cols[0], rowBytes);
     } else {
-      // Four bytes per pixel, each store overlapping the next pixel, which the next store
-      // rewrites; the last pixel is written with exactly three bytes. The four-byte loads may
-      // read one byte past a row: padding, the next row or the bitmap's spare byte.
+      // Two pixels per eight-byte store, each store running two bytes into the next pair, which
+      // the next store rewrites; the last pixel is written with exactly three bytes. The
+      // four-byte loads may read one byte past a row: padding, the next row or the spare byte.
       int64_t j = 0;
       uint8_t* d = dst;
       for (; j + 4 < n; j += 4, d += 12) {
+        // Two column offsets per eight-byte table load, the first in the low half.
+        uint64_t pair0, pair1;
+        std::memcpy(&pair0, cols + j, 8);
+        std::memcpy(&pair1, cols + j + 2, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+          pair0 = pair0 << 32 | pair0 >> 32;
+          pair1 = pair1 << 32 | pair1 >> 32;
+        }
         uint32_t a, b2, c, e;
-        std::memcpy(&a, src + cols[j], 4);
-        std::memcpy(&b2, src + cols[j + 1], 4);
-        std::memcpy(&c, src + cols[j + 2], 4);
-        std::memcpy(&e, src + cols[j + 3], 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + 3, &b2, 4);
-        std::memcpy(d + 6, &c, 4);
-        std::memcpy(d + 9, &e, 4);
+        std::memcpy(&a, src + static_cast<uint32_t>(pair0), 4);
+        std::memcpy(&b2, src + (pair0 >> 32), 4);
+        std::memcpy(&c, src + static_cast<uint32_t>(pair1), 4);
+        std::memcpy(&e, src + (pair1 >> 32), 4);
+        const uint64_t first = (a & 0xFFFFFFu) | uint64_t{b2} << 24;
+        const uint64_t second = (c & 0xFFFFFFu) | uint64_t{e} << 24;
+        std::memcpy(d, &first, 8);
+        std::memcpy(d + 6, &second, 8);
       }
       for (; j + 1 < n; ++j, d += 3) {
         uint32_t a;

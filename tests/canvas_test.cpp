@@ -487,6 +487,27 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
   }
 }
 
+TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
+  // Long rows take the scaler's unrolled path; every pixel must still show the source pixel
+  // floor((x - l + 0.5) * sw / dw), and the pixels either side of the rectangle stay untouched.
+  struct TCase {
+    int SourceW, L, R;
+  };
+  const TCase cases[] = {{200, 3, 290}, {250, 1, 131}, {101, 0, 300}, {64, 7, 71}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.SourceW << " into " << c.R - c.L);
+    TBitmap source, target;
+    MakeNumbered(source, c.SourceW, 3);
+    target.SetSize(300, 4);
+    target.Canvas().StretchDraw(c.L, 0, c.R, 3, source);
+    for (int x = 0; x < 300; ++x) {
+      const bool inside = x >= c.L && x < c.R;
+      const int col = static_cast<int>(std::floor((x - c.L + 0.5) * c.SourceW / (c.R - c.L)));
+      EXPECT_EQ(Source(target.Canvas(), x, 1), inside ? std::to_string(col) + ",1" : "") << x;
+    }
+  }
+}
+
 TEST(Canvas, StretchDrawClipsAPartlyVisibleDestination) {
   TBitmap source, target;
   MakeNumbered(source, 4, 4);
