@@ -91,9 +91,10 @@ void TForm1::DrawGhost(TCanvas& ACanvas, const TGhost& AGhost) const {
     DrawGlowLine(ACanvas, body, cx - 6, cy + 4, cx + 6, cy + 4, FrightFace, 1);
     return;
   }
-  const int dir = AGhost.Dir & 3;  // a stray direction must not index past the tables
-  const double dx = 2 * DirDX[dir];
-  const double dy = 2 * DirDY[dir];
+  // A stray direction must not read past the tables: such a ghost looks straight ahead.
+  const bool known = AGhost.Dir >= 0 && AGhost.Dir < 4;
+  const double dx = known ? 2 * DirDX[AGhost.Dir] : 0;
+  const double dy = known ? 2 * DirDY[AGhost.Dir] : 0;
   SetFill(ACanvas, EyeWhite);
   EllipseBox(ACanvas, cx - 7, cy - 6, cx - 1, cy + 1);
   EllipseBox(ACanvas, cx + 1, cy - 6, cx + 7, cy + 1);

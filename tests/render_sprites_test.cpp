@@ -101,8 +101,11 @@ TEST_F(SpritesTest, GhostIsHeadTrunkTeethWhitesAndPupilsEachPointRoundedOnItsOwn
 }
 
 TEST_F(SpritesTest, PupilsLookTheWayTheGhostHeads) {
-  const std::pair<int, TBox> cases[] = {
-      {3, {384, 277, 387, 280}}, {0, {386, 275, 389, 278}}, {2, {386, 279, 389, 282}}};
+  const std::pair<int, TBox> cases[] = {{3, {384, 277, 387, 280}},
+                                        {0, {386, 275, 389, 278}},
+                                        {2, {386, 279, 389, 282}},
+                                        {-1, {386, 277, 389, 280}},  // a stray direction looks straight ahead
+                                        {4, {386, 277, 389, 280}}};
   for (const auto& [dir, pupil] : cases) {
     Ops.clear();
     Form().DrawGhost(Canvas(), GhostAt(8.0, 9.2, dir, gmScatter));
