@@ -13,6 +13,7 @@ int main() {
     std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
     return 1;
   }
+  os::SetWindowIcon(form.Handle(), os::FindResource("MAINICON"));  // the game's icon, as the splash has
   Application.SetMainForm(&form);
   Application.Run();
   return 0;

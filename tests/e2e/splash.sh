@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# splash.sh -- the real splash under Xvfb: a frameless, always-on-top 960 x 540 window at start
+# with the picture and the title line in the band y 489-525, gone after about 3 s and followed by
+# the 1024 x 768 game window; a click at about 100 ms opens the game window at once. Both windows
+# carry the game's icon.
+# Usage: splash.sh BUILD_DIR
+set -euo pipefail
+build=$1
+game=$build/gobrun
+here=$(dirname "$0")
+. "$here/lib/xvfb.sh"
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+# wait_size W H SECONDS: prints the id of the first visible window of that size.
+wait_size() {
+  local i id
+  for i in $(seq $(($3 * 50))); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+      [ "$(window_size "$id")" = "$1 $2" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.02
+  done
+  return 1
+}
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+start_game() {
+  SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
+  game_pid=$!
+}
+stop_game() {
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+}
+has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; }
+
+start_xvfb
+# With no window manager the atom for frame hints does not exist and SDL would skip them; making it
+# lets the test see what each window asks for (flags 0x2: decorations given, then 0 none or 1 all).
+# The server forgets its atoms whenever its last client leaves, so a quiet client stays connected.
+xprop -root -spy _MOTIF_WM_HINTS >/dev/null 2>&1 &
+spy_pid=$!
+trap 'kill "$spy_pid" 2>/dev/null; cleanup' EXIT
+xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0
+
+# ---- Left alone: the splash, then after about 3 s the game window.
+start_game
+splash=$(wait_size 960 540 10) || fail "no 960 x 540 splash window appeared"
+shown=$(now)
+xprop -id "$splash" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' || fail "the splash asks for a frame"
+xprop -id "$splash" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the splash is not always on top"
+has_icon "$splash" || fail "the splash has no icon"
+sleep 0.5
+import -window "$splash" "$scratch/splash.png"
+
+# The picture: the maze's blue walls fill the right part of the window above the band.
+blue=$(convert "$scratch/splash.png" -crop 480x470+480+0 +repage -fuzz 25% -fill white -opaque '#1E64FF' \
+  -fill black +opaque white -format '%[fx:mean]' info:)
+awk -v m="$blue" 'BEGIN { exit !(m > 0.01) }' || fail "the picture is not shown (blue share $blue)"
+# The title line: the text's light cyan lies only in the band, centred on the window.
+read -r tl tt tr tb < <(convert "$scratch/splash.png" -crop 960x70+0+470 +repage -fuzz 12% -fill white \
+  -opaque '#5AF5FF' -fill black +opaque white -threshold 50% -format '%@' info: |
+  awk -F'[x+]' '{ print $3, $4 + 470, $3 + $1, $4 + 470 + $2 }')
+echo "title line at ($tl, $tt)-($tr, $tb)"
+[ "$tt" -ge 489 ] && [ "$tb" -le 525 ] || fail "the title line leaves the band y 489-525"
+[ "$tl" -ge 20 ] && [ "$tr" -le 940 ] && [ $(((tl + tr) / 2 - 480)) -ge -3 ] && [ $(((tl + tr) / 2 - 480)) -le 3 ] ||
+  fail "the title line is not centred between x 20 and 940"
+[ $((tr - tl)) -gt 150 ] || fail "the title line is too short to be the whole text"
+
+for _ in $(seq 300); do visible "$splash" || break; sleep 0.02; done
+gone=$(now)
+visible "$splash" && fail "the splash did not close"
+win=$(wait_window '^GobRun$' 5) || fail "the game window did not open after the splash"
+opened=$(now)
+read -r w h < <(window_size "$win")
+[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "game window is ${w}x${h}, not 1024x768"
+has_icon "$win" || fail "the game window has no icon"
+xprop -id "$win" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x1,' || fail "the game window has no frame"
+up=$(elapsed "$shown" "$gone")
+echo "splash up for ${up} s, game window $(elapsed "$gone" "$opened") s later"
+awk -v s="$up" 'BEGIN { exit !(s > 2.4 && s < 3.6) }' || fail "the splash stayed ${up} s, not about 3"
+stop_game
+
+# ---- A click at about 100 ms: the game window opens at once.
+start_game
+splash=$(wait_size 960 540 10) || fail "no splash window appeared the second time"
+sleep 0.1
+clicked=$(now)
+xdotool mousemove --window "$splash" 480 270 click 1
+win=$(wait_window '^GobRun$' 3) || fail "the game window did not open after the click"
+opened=$(now)
+visible "$splash" && fail "the splash is still up after the click"
+after=$(elapsed "$clicked" "$opened")
+echo "game window ${after} s after the click"
+awk -v s="$after" 'BEGIN { exit !(s < 1.0) }' || fail "the game window took ${after} s after the click"
+stop_game
+echo "PASS splash"
