@@ -74,6 +74,7 @@ TEST_P(DeathTest, TakesTheLifeAtTheEndOfTheAnimation) {
   s.FGobY = 5;
   s.FModeTimer = 2;
   s.FModePhaseIdx = 3;
+  s.FGhostEatCombo = 2;
   s.FGrid[1 * MazeRows + 1] = u' ';
   s.FDotsRemaining = 243;
   s.FState = gsDying;
@@ -97,6 +98,7 @@ TEST_P(DeathTest, TakesTheLifeAtTheEndOfTheAnimation) {
     EXPECT_EQ(s.FGhosts[2].ReleaseTimer, 3.5);
     EXPECT_EQ(s.FModePhaseIdx, 0);
     EXPECT_EQ(s.FModeTimer, 7.0);
+    EXPECT_EQ(s.FGhostEatCombo, 0);
   } else {
     EXPECT_EQ(s.FGobX, 5);  // game over keeps the last picture
     Game.Run(1);
@@ -311,6 +313,7 @@ TEST_F(FlowTest, SecondPelletRestartsTheFrightAndTheCombo) {
   TForm1State& s = Game.S();
   ParkGob();
   Game.Form().StartFright();
+  EXPECT_EQ(s.FGhosts[1].Dir, 0);  // in the house: frightened, not turned
   Game.Run(3);
   s.FGhostEatCombo = 2;
   TGhost& grump = s.FGhosts[0];
@@ -326,7 +329,7 @@ TEST_F(FlowTest, SecondPelletRestartsTheFrightAndTheCombo) {
   EXPECT_EQ(s.FGhostEatCombo, 0);
   EXPECT_EQ(grump.Mode, gmFrightened);
   EXPECT_EQ(grump.Dir, Left);
-  EXPECT_EQ(s.FGhosts[1].Dir, 0);  // in the house: frightened, not turned
+  EXPECT_EQ(s.FGhosts[1].Dir, 0);
   EXPECT_EQ(s.FGhosts[1].Mode, gmFrightened);
   EXPECT_EQ(s.FGhosts[3].Mode, gmEaten);
 }

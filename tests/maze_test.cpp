@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, CanMoveTest,
                                            TMoveCase{3, false, -0.5, 14, true},   // -0.5 -> 0: (-1, 14)
                                            TMoveCase{3, false, 1.0, 23, false},   // the side wall
                                            TMoveCase{0, false, 12.5, 23, false},  // up from (12, 23) is wall
+                                           TMoveCase{0, false, 12.5, 11, true},   // (12, 10) open, (13, 10) not
                                            TMoveCase{2, false, 13.0, 11, false},  // the door, shut to Gob
                                            TMoveCase{2, true, 13.0, 11, true},    // open to an eaten ghost
                                            TMoveCase{2, true, 13.0, 29, false},   // the bottom border

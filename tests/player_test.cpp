@@ -57,10 +57,10 @@ TEST_F(PlayerTest, SideTurnWaitsForTheFirstOpenTileCentreAndSnapsOntoIt) {
 }
 
 struct TTurnCase {
-  double X;
+  double X, Y;
   int Dir, Wish;
   int ExpectedDir;
-  double ExpectedX;
+  double ExpectedX, ExpectedY;
 };
 
 void PrintTo(const TTurnCase& k, std::ostream* os) { *os << "at " << k.X << " dir " << k.Dir << " wish " << k.Wish; }
@@ -68,26 +68,30 @@ void PrintTo(const TTurnCase& k, std::ostream* os) { *os << "at " << k.X << " di
 class TurnWindowTest : public PlayerTest, public ::testing::WithParamInterface<TTurnCase> {};
 
 // A step of no time shows the decision alone, without the move that follows it.
-TEST_P(TurnWindowTest, OnRow23) {
+TEST_P(TurnWindowTest, AtTheJunctionOfRow23AndColumn6) {
   const TTurnCase& k = GetParam();
   TForm1State& s = Game.S();
-  Game.PlaceGob(k.X, 23, k.Dir);
+  Game.PlaceGob(k.X, k.Y, k.Dir);
   s.FGobNextDir = k.Wish;
   Step(0);
   EXPECT_EQ(s.FGobDir, k.ExpectedDir);
   EXPECT_DOUBLE_EQ(s.FGobX, k.ExpectedX);
-  EXPECT_EQ(s.FGobY, 23);
+  EXPECT_DOUBLE_EQ(s.FGobY, k.ExpectedY);
   EXPECT_EQ(s.FGobNextDir, k.Wish);  // the wish stays, taken or not
 }
 
+// Column 6 runs up from row 23 and row 23 on to the left; column 7 has a wall above row 23.
 INSTANTIATE_TEST_SUITE_P(Cases, TurnWindowTest,
-                         ::testing::Values(TTurnCase{6.21, Left, Up, Up, 6.0},         // inside the window
-                                           TTurnCase{5.79, Right, Up, Up, 6.0},        //
-                                           TTurnCase{6.23, Left, Up, Left, 6.23},      // just outside
-                                           TTurnCase{5.75, Right, Up, Right, 5.75},    //
-                                           TTurnCase{7.0, Left, Up, Left, 7.0},        // wall above: stays pending
-                                           TTurnCase{12.3, Left, Right, Right, 12.3},  // reversal anywhere
-                                           TTurnCase{12.3, Right, Left, Left, 12.3}));
+                         ::testing::Values(TTurnCase{6.21, 23, Left, Up, Up, 6.0, 23},       // inside the window
+                                           TTurnCase{5.79, 23, Right, Up, Up, 6.0, 23},      //
+                                           TTurnCase{6.23, 23, Left, Up, Left, 6.23, 23},    // just outside
+                                           TTurnCase{5.75, 23, Right, Up, Right, 5.75, 23},  //
+                                           TTurnCase{6, 22.8, Down, Left, Left, 6, 23},      // coming down the column
+                                           TTurnCase{6, 22.7, Down, Left, Down, 6, 22.7},    //
+                                           TTurnCase{6, 23.21, Up, Left, Left, 6, 23},       //
+                                           TTurnCase{7.0, 23, Left, Up, Left, 7.0, 23},  // wall above: stays pending
+                                           TTurnCase{12.3, 23, Left, Right, Right, 12.3, 23},  // reversal anywhere
+                                           TTurnCase{6, 22.6, Down, Up, Up, 6, 22.6}));
 
 struct TStopCase {
   double X, Y;
@@ -116,7 +120,24 @@ INSTANTIATE_TEST_SUITE_P(Walls, StopTest,
                                            TStopCase{1.05, 23, Left, 1.0, 23},    // overshoot taken back
                                            TStopCase{12.0, 11, Right, 18.0, 11},  // past the openings above
                                            TStopCase{13.0, 11, Down, 13.0, 11},   // the door stays shut
-                                           TStopCase{9.0, 12, Down, 9.0, 20}));   // down the side corridor
+                                           TStopCase{9.0, 12, Down, 9.0, 20},     // down the side corridor
+                                           TStopCase{9.0, 15, Up, 9.0, 11}));     // and up it
+
+// Blocked ahead, Gob still runs on to its tile's centre rather than jumping onto it.
+TEST_F(PlayerTest, RunsOnToTheCentreOfATileWithAWallAhead) {
+  TForm1State& s = Game.S();
+  struct TCase {
+    double X, Y;
+    int Dir;
+  };
+  const double step = 7.2 * Game.Step();
+  for (const TCase& k : {TCase{17.7, 11, Right}, TCase{1.3, 23, Left}, TCase{9, 19.7, Down}, TCase{9, 11.3, Up}}) {
+    Game.PlaceGob(k.X, k.Y, k.Dir);
+    Step(Game.Step());
+    EXPECT_DOUBLE_EQ(s.FGobX, k.X + DirDX[k.Dir] * step) << k.X << "," << k.Y;
+    EXPECT_DOUBLE_EQ(s.FGobY, k.Y + DirDY[k.Dir] * step) << k.X << "," << k.Y;
+  }
+}
 
 TEST_F(PlayerTest, TunnelWrapsBothWaysAndEatsNothingOffTheGrid) {
   TForm1State& s = Game.S();
@@ -143,6 +164,13 @@ TEST_F(PlayerTest, TunnelWrapsBothWaysAndEatsNothingOffTheGrid) {
     EXPECT_EQ(s.FGobDir, k.Dir);
     EXPECT_GE(s.FGobX, -0.5);
     EXPECT_LE(s.FGobX, 27.5);
+  }
+
+  // The ends themselves do not wrap.
+  for (const auto& [x, dir] : {std::pair{-0.5, Left}, {27.5, Right}}) {
+    Game.PlaceGob(x, 14, dir);
+    Step(0);
+    EXPECT_EQ(s.FGobX, x);
   }
 }
 
