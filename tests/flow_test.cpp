@@ -1,6 +1,8 @@
 // flow_test.cpp -- the referee: states and their timers, scoring and lives, the schedule and the fright.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -46,6 +48,45 @@ TEST(Flow, NewGameGoesThroughReadyToPlayWithTheJingle) {
   EXPECT_EQ(s.FGhosts[0].X, 13.5);
   game.Frame();
   EXPECT_LT(s.FGobX, 13.5);
+}
+
+// The title screen draws its roster with the ghost records; a new game must bring back every field.
+TEST(Flow, NewGameRestoresTheStartRecordsOverwrittenMeanwhile) {
+  TScenario game;
+  TForm1State& s = game.S();
+  TGhost start[4];
+  std::copy(std::begin(s.FGhosts), std::end(s.FGhosts), start);
+  for (TGhost& g : s.FGhosts) g = TGhost{u"X", 1, 2, 2, gmEaten, false, 9, 3, 4, 5, 6};
+  s.FGobX = s.FGobMouthAnim = 4;
+  s.FGobDir = s.FGobNextDir = Right;
+  s.FFrightTimer = 2;
+  s.FGlobalMode = gmChase;
+
+  game.Form().StartNewGame();
+  const char16_t* names[4] = {u"GRUMP", u"SWOOP", u"FLANK", u"MOPEY"};
+  for (int i = 0; i < 4; ++i) {
+    const TGhost& g = s.FGhosts[i];
+    const TGhost& e = start[i];
+    EXPECT_EQ(g.Name, names[i]);
+    EXPECT_EQ(g.Name, e.Name);
+    EXPECT_EQ(g.X, e.X);
+    EXPECT_EQ(g.Y, e.Y);
+    EXPECT_EQ(g.Dir, e.Dir);
+    EXPECT_EQ(g.Mode, gmScatter);
+    EXPECT_EQ(g.InHouse, i != 0);
+    EXPECT_EQ(g.ReleaseTimer, e.ReleaseTimer);
+    EXPECT_EQ(g.ScatterX, e.ScatterX);
+    EXPECT_EQ(g.ScatterY, e.ScatterY);
+    EXPECT_EQ(g.ColorGlow, e.ColorGlow);
+    EXPECT_EQ(g.ColorCore, e.ColorCore);
+  }
+  EXPECT_EQ(s.FGobX, 13.5);
+  EXPECT_EQ(s.FGobY, 23);
+  EXPECT_EQ(s.FGobDir, Left);
+  EXPECT_EQ(s.FGobNextDir, Left);
+  EXPECT_EQ(s.FGobMouthAnim, 0);
+  EXPECT_EQ(s.FFrightTimer, 0);
+  EXPECT_EQ(s.FGlobalMode, gmScatter);
 }
 
 TEST_F(FlowTest, ATimerThatReachesExactlyZeroFires) {
