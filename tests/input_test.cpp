@@ -42,6 +42,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest,
                                            TSteerCase{{KeyS, KeyA}, Down}, TSteerCase{{KeyA, os::VK_RIGHT}, Right},
                                            TSteerCase{{}, Down}));  // nothing held: the last wish stays
 
+TEST(Input, AKeyTappedDuringTheCountdownStaysWantedUntilPlayBegins) {
+  TScenario game;
+  TForm1State& s = game.S();
+  game.StartGame();
+  game.ParkGhosts();
+  game.Run(1);
+  game.Tap(os::VK_RIGHT);
+  ASSERT_TRUE(game.RunUntil([&] { return s.FState == gsPlaying; }, 2));
+  EXPECT_EQ(s.FGobX, 13.5);
+  game.Frame();
+  EXPECT_EQ(s.FGobDir, Right);
+  EXPECT_GT(s.FGobX, 13.5);
+}
+
 TEST(Input, HoldingStartGivesOneGameAndAFreshPressTheNext) {
   TScenario game;
   TForm1State& s = game.S();
