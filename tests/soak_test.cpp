@@ -159,10 +159,10 @@ class TReferee {
     return false;
   }
 
+  // Eyes that came home beside Gob count as a ghost that catches it, in the same step.
   static bool CaughtByAGhost(const TForm1State& s) {
     for (const TGhost& g : s.FGhosts)
-      if (!g.InHouse && (g.Mode == gmScatter || g.Mode == gmChase) && std::hypot(g.X - s.FGobX, g.Y - s.FGobY) < 0.72)
-        return true;
+      if ((g.Mode == gmScatter || g.Mode == gmChase) && std::hypot(g.X - s.FGobX, g.Y - s.FGobY) < 0.72) return true;
     return false;
   }
 
@@ -220,11 +220,12 @@ class TReferee {
 };
 
 struct TTally {
-  int Games = 0, Deaths = 0, StagesCleared = 0, GhostsEaten = 0;
+  int Games = 0, Deaths = 0, StagesCleared = 0, GhostsEaten = 0, TopStage = 1;
 };
 
-// Plays AGames whole games at a fixed step; false with the fault and its frame on the first broken rule.
-::testing::AssertionResult Soak(uint64_t ASeed, double AStep, int AGames, TTally& ATotal) {
+// Plays AGames whole games at a fixed step, each from stage AFirstStage; false with the fault and its
+// frame on the first broken rule.
+::testing::AssertionResult Soak(uint64_t ASeed, double AStep, int AFirstStage, int AGames, TTally& ATotal) {
   TTally tally;
   TScenario game(ASeed, AStep);
   TBot bot(ASeed * 7919 + 1);
@@ -251,7 +252,10 @@ struct TTally {
     if (!fault.empty())
       return ::testing::AssertionFailure()
              << "seed " << ASeed << ", step " << AStep << ", frame " << frame << ": " << fault;
-    const TForm1State& s = game.S();
+    TForm1State& s = game.S();
+    // The bot seldom gets far; later stages, with their top speeds and short frights, are reached by
+    // skipping ahead while a new game counts down.
+    if (s.FState == gsReady && (state == gsAttract || state == gsGameOver)) s.FLevel = AFirstStage;
     for (int i = 0; i < 4; ++i) {
       if (s.FGhosts[i].Mode == gmEaten && modes[i] != gmEaten) ++tally.GhostsEaten;
       modes[i] = s.FGhosts[i].Mode;
@@ -259,6 +263,7 @@ struct TTally {
     if (s.FState != state) {
       if (s.FState == gsDying) ++tally.Deaths;
       if (s.FState == gsStageClear) ++tally.StagesCleared;
+      if (s.FLevel > tally.TopStage) tally.TopStage = s.FLevel;
       if (s.FState == gsGameOver) ++tally.Games;
     }
   }
@@ -266,6 +271,7 @@ struct TTally {
   ATotal.Deaths += tally.Deaths;
   ATotal.StagesCleared += tally.StagesCleared;
   ATotal.GhostsEaten += tally.GhostsEaten;
+  if (tally.TopStage > ATotal.TopStage) ATotal.TopStage = tally.TopStage;
   if (tally.Games < AGames) return ::testing::AssertionFailure() << "seed " << ASeed << ": games never ended";
   return ::testing::AssertionSuccess();
 }
@@ -277,19 +283,23 @@ int GamesPerStep() {
 
 TEST(Soak, WholeGamesKeepEveryRuleAtAnyStep) {
   TTally tally;
+  struct Run {
+    double Step;
+    int FirstStage;
+  };
   // 0.05 is the frame loop's limit; the others do not divide the game's timers evenly.
-  const double steps[] = {0.05, 1.0 / 64, 0.0173, 0.0331};
+  const Run runs[] = {{0.05, 1}, {1.0 / 64, 1}, {0.0173, 1}, {0.0331, 1}, {0.05, 9}};
   uint64_t seed = 1;
-  for (double step : steps) {
-    SCOPED_TRACE(step);
-    ASSERT_TRUE(Soak(seed++, step, GamesPerStep(), tally));
+  for (const Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << "step " << run.Step << ", from stage " << run.FirstStage);
+    ASSERT_TRUE(Soak(seed++, run.Step, run.FirstStage, GamesPerStep(), tally));
   }
   // A soak that never clears a stage or eats a ghost leaves those paths unchecked.
   EXPECT_GT(tally.StagesCleared, 0);
   EXPECT_GT(tally.GhostsEaten, 0);
   EXPECT_GE(tally.Deaths, tally.Games * 3);
-  std::printf("soak: %d games, %d deaths, %d stages cleared, %d ghosts eaten\n", tally.Games, tally.Deaths,
-              tally.StagesCleared, tally.GhostsEaten);
+  std::printf("soak: %d games, %d deaths, %d stages cleared (up to stage %d), %d ghosts eaten\n", tally.Games,
+              tally.Deaths, tally.StagesCleared, tally.TopStage, tally.GhostsEaten);
 }
 
 }  // namespace
