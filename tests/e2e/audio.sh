@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# audio.sh -- the real game's sound under Xvfb, captured by SDL's disk driver (22,050 Hz mono s16le,
+# paced in real time): the attract screen is silent, Enter starts the jingle, whose triangle peaks at
+# 0.24 x 28,000 = 6,720, and Escape closes the window cleanly with the stream open. Prints the delay
+# from the key press to the first non-zero sample.
+# Usage: audio.sh BUILD_DIR
+set -euo pipefail
+build=$1
+game=$build/gobrun
+here=$(dirname "$0")
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP audio: Xvfb is not installed"
+  exit 0
+fi
+. "$here/lib/xvfb.sh"
+
+rate=22050
+raw=$scratch/out.raw
+bytes() { stat -c %s "$raw" 2>/dev/null || echo 0; }
+press() {
+  xdotool keydown "$1"
+  sleep 0.2
+  xdotool keyup "$1"
+}
+
+start_xvfb
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$raw "$game" >"$scratch/game.log" 2>&1 &
+game_pid=$!
+win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
+xdotool windowfocus --sync "$win"
+
+# Let the attract screen play for a while, so its silence is a real stretch of the stream.
+for _ in $(seq 100); do [ "$(bytes)" -ge $((rate * 2)) ] && break; sleep 0.05; done
+[ "$(bytes)" -gt 0 ] || fail "no sound stream was captured (the device did not open): $(cat "$scratch/game.log")"
+sleep 0.5
+
+# The stream is written as it plays, but in 4 KiB chunks of the file layer; its place at the press
+# is taken from the moment a chunk lands (the stream then holds exactly that much) plus the time since.
+size=$(bytes)
+now=$size
+for _ in $(seq 2000); do
+  now=$(bytes)
+  [ "$now" = "$size" ] || break
+done
+landed=$EPOCHREALTIME
+[ "$now" != "$size" ] || fail "the sound stream stopped growing"
+size=$now
+sleep 0.0$((RANDOM % 9))
+xdotool keydown Return
+pressed=$EPOCHREALTIME
+at_press=$(awk -v s="$size" -v a="$landed" -v b="$pressed" -v r="$rate" 'BEGIN { printf "%d", s / 2 + (b - a) * r }')
+sleep 0.2
+xdotool keyup Return
+sleep 1
+press Escape
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "Escape did not close the window"
+wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
+game_pid=""
+
+# One sample per line; find the first sound and the extremes of the second after it (still gsReady,
+# where only the jingle plays).
+read -r total first peak trough < <(od -An -v -t d2 -w2 "$raw" | awk -v rate="$rate" '
+  { v = $1 + 0; n = NR - 1
+    if (first < 0 && v != 0) first = n
+    if (first >= 0 && n < first + rate * 0.8) { if (v > peak) peak = v; if (v < trough) trough = v } }
+  BEGIN { first = -1; peak = 0; trough = 0 }
+  END { print NR, first, peak, trough }')
+
+echo "captured $total samples; Enter pressed at sample $at_press; first sound at sample $first"
+[ "$at_press" -ge $((rate / 2)) ] || fail "only $at_press samples of attract were captured"
+[ "$first" -ge 0 ] || fail "no sound after Enter"
+[ "$first" -ge "$at_press" ] || fail "the attract screen is not silent (sound at sample $first, press at $at_press)"
+[ "$peak" -ge 6719 ] && [ "$peak" -le 6721 ] || fail "jingle peaks at $peak, not 6720"
+[ "$trough" -ge -6721 ] || fail "jingle dips to $trough, below -6720"
+latency=$(awk -v a="$at_press" -v b="$first" -v r="$rate" 'BEGIN { printf "%.1f", (b - a) * 1000 / r }')
+echo "latency from Enter to the first non-zero sample: $latency ms"
+echo "jingle peak $peak, trough $trough"
+echo "PASS audio"
