@@ -17,45 +17,48 @@ namespace {
 constexpr int64_t FarCoordinate = int64_t{1} << 20;
 constexpr int MaxPenWidth = 1024;
 
-// A colour laid out as 8 blue-green-red pixels, so a span takes 24-byte stores.
+// A colour laid out as 8 blue-green-red pixels, so a span takes 24-byte stores. Built from whole
+// words: byte-by-byte building would stall the wide loads that read it straight after.
 struct TSpanColor {
-  uint8_t Bytes[24];
+  uint64_t Words[3];
   bool Flat;  // blue, green and red equal: memset does it
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Words); }
 };
 
 TSpanColor MakeSpanColor(TColor AColor) {
+  // Memory order blue, green, red: as a little-endian word, blue is the low byte.
+  const uint64_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (uint64_t{AColor} & 0xFF) << 16;
   TSpanColor c;
-  const uint8_t b = static_cast<uint8_t>(AColor >> 16), g = static_cast<uint8_t>(AColor >> 8),
-                r = static_cast<uint8_t>(AColor);
-  for (int i = 0; i < 8; ++i) {
-    c.Bytes[3 * i] = b;
-    c.Bytes[3 * i + 1] = g;
-    c.Bytes[3 * i + 2] = r;
+  c.Words[0] = p | p << 24 | p << 48;
+  c.Words[1] = p >> 16 | p << 8 | p << 32 | p << 56;
+  c.Words[2] = p >> 8 | p << 16 | p << 40;
+  if constexpr (std::endian::native == std::endian::big) {
+    for (uint64_t& w : c.Words) w = __builtin_bswap64(w);
   }
-  c.Flat = b == g && g == r;
+  c.Flat = (p & 0xFF) == (p >> 8 & 0xFF) && (p & 0xFF) == (p >> 16);
   return c;
 }
 
-// Fills APixels pixels from AP on; the caller has clipped.
+// Fills APixels pixels from AP on; the caller has clipped. The pattern is the same from any
+// pixel on, so the last store may overlap the one before it instead of branching on the rest.
 inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
-  if (AColor.Flat && APixels >= 32) {
-    std::memset(AP, AColor.Bytes[0], static_cast<size_t>(APixels) * 3);
-    return;
+  if (APixels >= 8) {
+    if (AColor.Flat && APixels >= 32) {
+      std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
+      return;
+    }
+    uint8_t* const last = AP + (APixels - 8) * 3;
+    for (; AP < last; AP += 24) std::memcpy(AP, AColor.Words, 24);
+    std::memcpy(last, AColor.Words, 24);
+  } else if (APixels >= 4) {
+    std::memcpy(AP, AColor.Words, 12);
+    std::memcpy(AP + (APixels - 4) * 3, AColor.Words, 12);
+  } else if (APixels >= 2) {
+    std::memcpy(AP, AColor.Words, 6);
+    std::memcpy(AP + (APixels - 2) * 3, AColor.Words, 6);
+  } else if (APixels == 1) {
+    std::memcpy(AP, AColor.Words, 3);
   }
-  while (APixels >= 8) {
-    std::memcpy(AP, AColor.Bytes, 24);
-    AP += 24;
-    APixels -= 8;
-  }
-  if (APixels & 4) {
-    std::memcpy(AP, AColor.Bytes, 12);
-    AP += 12;
-  }
-  if (APixels & 2) {
-    std::memcpy(AP, AColor.Bytes, 6);
-    AP += 6;
-  }
-  if (APixels & 1) std::memcpy(AP, AColor.Bytes, 3);
 }
 
 // Copies a row. Fixed 64-byte blocks keep clear of the library's string-move path, which is
@@ -70,7 +73,7 @@ inline void CopyRow(uint8_t* ADst, const uint8_t* ASrc, size_t ABytes) {
   std::memcpy(ADst, ASrc, ABytes);
 }
 
-inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Bytes, 3); }
+inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Words, 3); }
 
 inline int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
 inline int64_t CeilDiv(int64_t A, int64_t B) { return -FloorDiv(-A, B); }
@@ -100,14 +103,6 @@ inline uint64_t Abs64(int64_t A) { return A < 0 ? static_cast<uint64_t>(-A) : st
 // The pixel columns whose doubled centres 2x + 1 lie in [ALo, AHi].
 inline int64_t FirstColumn(int64_t ALo) { return CeilDiv(ALo - 1, 2); }
 inline int64_t LastColumn(int64_t AHi) { return FloorDiv(AHi - 1, 2); }
-
-// Largest m >= 0 with m * m < AQ (AQ > 0, below 2^52).
-inline int64_t RootBelow(int64_t AQ) {
-  int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(AQ)));
-  while (m * m >= AQ) --m;
-  while ((m + 1) * (m + 1) < AQ) ++m;
-  return m;
-}
 
 // Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
 bool CutSegment(double& AX0, double& AY0, double& AX1, double& AY1, double AMinX, double AMinY, double AMaxX,
@@ -228,11 +223,29 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
   if (AAX == ABX || AAY == ABY) {
     // Axis-aligned: a rectangle with round caps; each row is the segment's x extent widened by
     // the cap's half-width at that row's distance from the segment.
+    // The half-width m (largest with m^2 < w^2 - d^2) changes little from row to row, so it is
+    // walked from the previous row's value rather than found by a square root. Rows level with
+    // the segment all share one span: a vertical stroke is mostly such rows.
     const int64_t xLeft = std::min(AAX, ABX), xRight = std::max(AAX, ABX);
+    int64_t m = 0;
     for (int64_t y = rowFirst; y <= rowLast; ++y) {
       const int64_t Y = 2 * y + 1;
-      const int64_t d = Y < yTop ? yTop - Y : (Y > yBottom ? Y - yBottom : 0);
-      const int64_t m = d == 0 ? AW - 1 : RootBelow(w2 - d * d);
+      if (Y >= yTop && Y <= yBottom) {
+        const int64_t middleLast = std::min(LastColumn(yBottom), rowLast);
+        const int64_t x0 = std::max<int64_t>(FirstColumn(xLeft - AW + 1), 0);
+        const int64_t x1 = std::min(LastColumn(xRight + AW - 1), AT.Width - 1);
+        if (x0 <= x1) {
+          uint8_t* p = AT.At(x0, y);
+          for (int64_t row = y; row <= middleLast; ++row, p += AT.Stride) FillSpan(p, x1 - x0 + 1, AColor);
+        }
+        y = middleLast;
+        m = AW - 1;
+        continue;
+      }
+      const int64_t d = Y < yTop ? yTop - Y : Y - yBottom;
+      const int64_t q = w2 - d * d;
+      while (m > 0 && m * m >= q) --m;
+      while ((m + 1) * (m + 1) < q) ++m;
       AT.Span(y, FirstColumn(xLeft - m), LastColumn(xRight + m), AColor);
     }
     return;
@@ -245,6 +258,7 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
   const double fdx = static_cast<double>(dx), fdy = static_cast<double>(dy);
   const double reach = AW + 0.01;  // slack so rounding never loses a pixel
   const double slab = reach * std::sqrt(static_cast<double>(len2));
+  const double invDx = 1 / fdx, invDy = 1 / fdy;
   auto inside = [&](int64_t X, int64_t Y) {
     const int64_t px = X - AAX, py = Y - AAY;
     const int64_t t = px * dx + py * dy;
@@ -270,8 +284,8 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
     disc(ABX, ABY);
     // The band between the caps: |cross| < slab and 0 <= along <= len2, both linear in X.
     const double e = static_cast<double>(Y - AAY);
-    double c0 = AAX + (e * fdx - slab) / fdy, c1 = AAX + (e * fdx + slab) / fdy;
-    double a0 = AAX - e * fdy / fdx, a1 = AAX + (static_cast<double>(len2) - e * fdy) / fdx;
+    double c0 = AAX + (e * fdx - slab) * invDy, c1 = AAX + (e * fdx + slab) * invDy;
+    double a0 = AAX - e * fdy * invDx, a1 = AAX + (static_cast<double>(len2) - e * fdy) * invDx;
     if (c0 > c1) std::swap(c0, c1);
     if (a0 > a1) std::swap(a0, a1);
     const double b0 = std::max(c0, a0), b1 = std::min(c1, a1);
@@ -280,8 +294,9 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
       hi = std::max(hi, b1);
     }
     if (lo > hi) continue;
-    int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::floor((lo - 1) / 2)) - 1, 0);
-    int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::ceil((hi - 1) / 2)) + 1, AT.Width - 1);
+    // Truncation is within a pixel of floor and ceil, which the slack pixel on each side covers.
+    int64_t x0 = std::max<int64_t>(static_cast<int64_t>((lo - 1) * 0.5) - 1, 0);
+    int64_t x1 = std::min<int64_t>(static_cast<int64_t>((hi - 1) * 0.5) + 1, AT.Width - 1);
     while (x0 <= x1 && !inside(2 * x0 + 1, Y)) ++x0;
     while (x1 >= x0 && !inside(2 * x1 + 1, Y)) --x1;
     if (x0 <= x1) FillSpan(AT.At(x0, y), x1 - x0 + 1, AColor);
@@ -354,7 +369,7 @@ void TCanvas::FillRect(int ALeft, int ATop, int ARight, int ABottom) {
   const TSpanColor color = MakeSpanColor(Brush.Color);
   if (color.Flat && left == 0 && right == FBitmap.Width() && FBitmap.Stride() == right * 3) {
     // Whole unpadded rows, as when the stage is cleared: one block.
-    std::memset(FBitmap.Scanline(top), color.Bytes[0], static_cast<size_t>(FBitmap.Stride()) * (bottom - top));
+    std::memset(FBitmap.Scanline(top), color.Bytes()[0], static_cast<size_t>(FBitmap.Stride()) * (bottom - top));
     return;
   }
   for (int y = top; y < bottom; ++y) FillSpan(FBitmap.Scanline(y) + left * 3, right - left, color);

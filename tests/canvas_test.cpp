@@ -116,6 +116,17 @@ TEST(Canvas, FillRectWritesEveryColourChannelInItsPlace) {
   EXPECT_EQ(p[15], 0);  // padding untouched
 }
 
+TEST(Canvas, FillRectCoversExactlyItsColumnsAtEveryLength) {
+  // Spans are filled in blocks of several pixels; no length may spill over either end.
+  for (int n = 1; n <= 40; ++n) {
+    TFixture f(48, 1);
+    f.Canvas.FillRect(3, 0, 3 + n, 1);
+    EXPECT_EQ(f.Count(Blue), n) << n;
+    EXPECT_EQ(f.Canvas.Pixel(2, 0), 0u) << n;
+    EXPECT_EQ(f.Canvas.Pixel(3 + n, 0), 0u) << n;
+  }
+}
+
 // ---- Lines ---------------------------------------------------------------------------------------
 
 TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
