@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # audio.sh -- the real game's sound under Xvfb, captured by SDL's disk driver (22,050 Hz mono s16le,
 # paced in real time): the attract screen is silent, Enter starts the jingle, whose triangle peaks at
-# 0.24 x 28,000 = 6,720, and Escape closes the window cleanly with the stream open. Prints the delay
-# from the key press to the first non-zero sample.
+# 0.24 x 28,000 = 6,720, and Escape closes the window cleanly with the stream open; without a sound
+# device the game runs mute and closes as usual. Prints the delay from the key press to the first
+# non-zero sample.
 # Usage: audio.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -76,4 +77,18 @@ echo "captured $total samples; Enter pressed at sample $at_press; first sound at
 latency=$(awk -v a="$at_press" -v b="$first" -v r="$rate" 'BEGIN { printf "%.1f", (b - a) * 1000 / r }')
 echo "latency from Enter to the first non-zero sample: $latency ms"
 echo "jingle peak $peak, trough $trough"
+
+# Without any sound device the game runs mute: it starts, plays and closes as usual.
+SDL_AUDIODRIVER=no-such-driver "$game" >"$scratch/mute.log" 2>&1 &
+game_pid=$!
+win=$(wait_window '^GobRun$' 20) || fail "without a sound device the game window did not appear"
+xdotool windowfocus --sync "$win"
+press Return
+sleep 0.5
+press Escape
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "without a sound device Escape did not close the window"
+wait "$game_pid" || fail "without a sound device the game exited with an error: $(cat "$scratch/mute.log")"
+game_pid=""
+echo "mute: started, played and closed without a sound device"
 echo "PASS audio"
