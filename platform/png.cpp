@@ -52,6 +52,15 @@ bool DecodeInto(png_structp APng, png_infop AInfo, TDecoded* AOut) {
   // png_read_info refuses larger sides itself, before any row is allocated.
   png_set_user_limits(APng, PngMaxSide, PngMaxSide);
   png_set_chunk_malloc_max(APng, ChunkMallocMax);
+  // Only the header, palette, transparency and pixels matter to us. Everything else is skipped
+  // unread, so no text, profile or private chunk can ask for memory: libpng only warns about an
+  // oversized ancillary chunk, and would then allocate whatever length it declares.
+  png_set_keep_unknown_chunks(APng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The fuzzer cannot compute checksums; without this it would never get past the first chunk.
+  png_set_crc_action(APng, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(APng, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(APng, AInfo);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0;
