@@ -129,6 +129,17 @@ TEST_F(Synth, VoicesMixAtTheirLevelBeforeDecay) {
   EXPECT_EQ(Fill(1)[0], 8790);  // +0.26 square on top
 }
 
+// 5,512.5 Hz steps exactly a quarter cycle, so from 0.75 the phase lands on 1.0 itself: it stays there
+// for that sample (the square's low half), and only the next step wraps it.
+TEST_F(Synth, PhaseOfExactlyOneWrapsOnlyOnTheNextStep) {
+  S().FEatGhostEnv = 1.0;
+  S().FEatGhostFreq = 5512.5;
+  S().FEatGhostPhase = 0.75;
+  const std::vector<int16_t> out = Fill(2);
+  EXPECT_EQ(out[0], -7280);
+  EXPECT_EQ(out[1], 7271);  // phase 0.25 + a little, level 0.9988
+}
+
 TEST_F(Synth, SilentVoiceIsSkippedAndKeepsItsState) {
   S().FChompEnv = 0.001;  // at the threshold: silent
   S().FChompFreq = 300.0;
