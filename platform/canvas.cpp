@@ -303,20 +303,32 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
   }
 }
 
-// Largest doubled offset m >= 0 from the centre with (m / AA)^2 + (AD / AB)^2 < 1 in doubled
-// units, or -1 when the row at doubled distance AD misses the ellipse with semi-axes AA, AB.
-int64_t EllipseHalfRow(int64_t AA, int64_t AB, int64_t AD) {
-  if (AA <= 0 || AB <= 0) return -1;
-  const int64_t d = std::llabs(AD);
-  if (d >= AB) return -1;
-  const uint64_t a2 = static_cast<uint64_t>(AA * AA);
-  const uint64_t rest = static_cast<uint64_t>(AB * AB - d * d);
-  // m * AB < AA * sqrt(rest), i.e. (m AB)^2 < AA^2 rest.
-  int64_t m = static_cast<int64_t>(AA * std::sqrt(static_cast<double>(rest)) / AB);
-  while (m >= 0 && !SquareLess(static_cast<uint64_t>(m * AB), a2, rest)) --m;
-  while (SquareLess(static_cast<uint64_t>((m + 1) * AB), a2, rest)) ++m;
-  return m;
-}
+// The rows of an ellipse with doubled semi-axes A and B: for a row at doubled distance d from the
+// centre, the largest doubled offset m >= 0 with (m / A)^2 + (d / B)^2 < 1, or -1 when the row
+// misses it. Rows come in order, so m is walked from the previous row's value.
+struct TEllipseRows {
+  int64_t A, B;
+  int64_t M = 0;
+  int64_t HalfRow(int64_t AD) {
+    if (A <= 0 || B <= 0) return -1;
+    const int64_t d = std::llabs(AD);
+    if (d >= B) return -1;
+    const uint64_t a2 = static_cast<uint64_t>(A * A);
+    const uint64_t rest = static_cast<uint64_t>(B * B - d * d);
+    if (A < 32768 && B < 32768) {
+      // Every product fits in 64 bits: the usual case, shapes smaller than the screen.
+      const int64_t q = static_cast<int64_t>(a2 * rest);
+      while (M > 0 && (M * B) * (M * B) >= q) --M;
+      while (((M + 1) * B) * ((M + 1) * B) < q) ++M;
+      return M;
+    }
+    // m B < A sqrt(rest), i.e. (m B)^2 < A^2 rest, from a floating-point first guess.
+    M = static_cast<int64_t>(A * std::sqrt(static_cast<double>(rest)) / B);
+    while (M > 0 && !SquareLess(static_cast<uint64_t>(M * B), a2, rest)) --M;
+    while (SquareLess(static_cast<uint64_t>((M + 1) * B), a2, rest)) ++M;
+    return M;
+  }
+};
 
 int64_t ClampCoordinate(int AValue) { return std::clamp<int64_t>(AValue, -FarCoordinate, FarCoordinate); }
 
@@ -417,7 +429,7 @@ static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop,
   const double dot12 = ray1.X * ray2.X + ray1.Y * ray2.Y;
   bool whole = AShape == TShape::Ellipse || (turn12 == 0 && dot12 > 0);
   const bool narrow = turn12 > 0 || (turn12 == 0 && dot12 < 0);  // the sweep is at most half a turn
-  const double len1 = std::hypot(ray1.X, ray1.Y), len2 = std::hypot(ray2.X, ray2.Y);
+  const double len1 = whole ? 0 : std::hypot(ray1.X, ray1.Y), len2 = whole ? 0 : std::hypot(ray2.X, ray2.Y);
   // Chord: the two points where the rays meet the ellipse, and the line through them.
   TVec p1{0, 0}, chord{0, 0};
   double chordLen = 0;
@@ -434,35 +446,19 @@ static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop,
     chordLen = std::hypot(chord.X, chord.Y);
     if (chordLen < 1e-9) whole = true;
   }
-  // The region test and whether the pixel lies on a straight edge of the pen.
-  auto classify = [&](TVec p, bool& AOnEdge) -> bool {
-    AOnEdge = false;
-    if (AShape == TShape::Pie) {
-      const double t1 = Turn(ray1, p), t2 = Turn(p, ray2);
-      const bool in = narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
-      if (!in) return false;
-      auto nearRay = [&](TVec v, double len, double turn) {
-        if (v.X * p.X + v.Y * p.Y <= 0) return p.X * p.X + p.Y * p.Y < double(penReach * penReach);
-        return std::fabs(turn) < penReach * len;
-      };
-      AOnEdge = nearRay(ray1, len1, t1) || nearRay(ray2, len2, t2);
-      return true;
-    }
-    // Chord: the arc's side of the line, a point on the line counting as inside.
-    const double side = Turn(chord, TVec{p.X - p1.X, p.Y - p1.Y});
-    if (side > 1e-9 * chordLen) return false;
-    AOnEdge = -side < penReach * chordLen;
-    return true;
-  };
+  const double reach2 = static_cast<double>(penReach * penReach);
+  const double reach1 = penReach * len1, reach2Ray = penReach * len2;
+  const double chordSlack = 1e-9 * chordLen, chordReach = penReach * chordLen;
 
+  TEllipseRows outerRows{outerA, outerB}, innerRows{innerA, innerB};
   for (int64_t y = rowFirst; y <= rowLast; ++y) {
     const int64_t Y = 2 * y + 1;
-    const int64_t mo = EllipseHalfRow(outerA, outerB, Y - cy);
+    const int64_t mo = outerRows.HalfRow(Y - cy);
     if (mo < 0) continue;
     const int64_t ox0 = std::max<int64_t>(FirstColumn(cx - mo), 0);
     const int64_t ox1 = std::min(LastColumn(cx + mo), target.Width - 1);
     if (ox0 > ox1) continue;
-    const int64_t mi = EllipseHalfRow(innerA, innerB, Y - cy);
+    const int64_t mi = innerRows.HalfRow(Y - cy);
     int64_t ix0 = mi < 0 ? ox1 + 1 : FirstColumn(cx - mi), ix1 = mi < 0 ? ox1 : LastColumn(cx + mi);
     ix0 = std::max(ix0, ox0);
     ix1 = std::min(ix1, ox1);
@@ -476,12 +472,36 @@ static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop,
       }
       continue;
     }
+    // The region's tests are linear along the row: each steps by a constant per pixel.
     uint8_t* p = target.At(ox0, y);
     const double py = static_cast<double>(Y - cy);
-    for (int64_t x = ox0; x <= ox1; ++x, p += 3) {
-      bool onEdge;
-      if (!classify(TVec{static_cast<double>(2 * x + 1 - cx), py}, onEdge)) continue;
-      PutPixel(p, (onEdge || x < ix0 || x > ix1) ? pen : brush);
+    const double px0 = static_cast<double>(2 * ox0 + 1 - cx);
+    if (AShape == TShape::Pie) {
+      double t1 = ray1.Y * px0 - ray1.X * py, t2 = py * ray2.X - px0 * ray2.Y;  // Turn(ray1, p), Turn(p, ray2)
+      double d1 = ray1.X * px0 + ray1.Y * py, d2 = ray2.X * px0 + ray2.Y * py;  // along each ray
+      double px = px0;
+      for (int64_t x = ox0; x <= ox1; ++x, p += 3) {
+        const bool in = narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
+        if (in) {
+          // Closer than the pen's width to a ray, taken as a half-line from the centre.
+          const double apex = px * px + py * py;
+          const bool near1 = d1 <= 0 ? apex < reach2 : std::fabs(t1) < reach1;
+          const bool near2 = d2 <= 0 ? apex < reach2 : std::fabs(t2) < reach2Ray;
+          PutPixel(p, (near1 || near2 || x < ix0 || x > ix1) ? pen : brush);
+        }
+        t1 += 2 * ray1.Y;
+        t2 -= 2 * ray2.Y;
+        d1 += 2 * ray1.X;
+        d2 += 2 * ray2.X;
+        px += 2;
+      }
+    } else {
+      // The arc's side of the chord line, a point on the line counting as inside.
+      double side = chord.Y * (px0 - p1.X) - chord.X * (py - p1.Y);
+      for (int64_t x = ox0; x <= ox1; ++x, p += 3, side += 2 * chord.Y) {
+        if (side > chordSlack) continue;
+        PutPixel(p, (-side < chordReach || x < ix0 || x > ix1) ? pen : brush);
+      }
     }
   }
 }
