@@ -6,9 +6,22 @@
 # Usage: splash.sh BUILD_DIR
 set -euo pipefail
 build=$1
-game=$build/gobrun
 here=$(dirname "$0")
 . "$here/lib/xvfb.sh"
+
+# Installed as a desktop would have it; the game runs from there, with a red splash.png beside it
+# that must never show, since the picture compiled into the program comes first.
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/gobrun share/applications/gobrun.desktop; do [ -f "$prefix/$f" ] || fail "install left out $f"; done
+for n in 16 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${n}x${n}/apps/gobrun.png
+  [ "$(identify -format '%w %h %[channels]' "$icon" 2>/dev/null)" = "$n $n srgba" ] ||
+    fail "no ${n} x ${n} icon with alpha installed"
+done
+grep -qx 'Icon=gobrun' "$prefix/share/applications/gobrun.desktop" || fail "the desktop entry names no icon"
+game=$prefix/bin/gobrun
+convert -size 64x36 xc:red "$prefix/bin/splash.png"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -59,6 +72,8 @@ import -window "$splash" "$scratch/splash.png"
 blue=$(convert "$scratch/splash.png" -crop 480x470+480+0 +repage -fuzz 25% -fill white -opaque '#1E64FF' \
   -fill black +opaque white -format '%[fx:mean]' info:)
 awk -v m="$blue" 'BEGIN { exit !(m > 0.01) }' || fail "the picture is not shown (blue share $blue)"
+red=$(convert "$scratch/splash.png" -fuzz 10% -fill white -opaque red -fill black +opaque white -format '%[fx:mean]' info:)
+awk -v m="$red" 'BEGIN { exit !(m < 0.001) }' || fail "the splash.png beside the program was shown"
 # The title line: the text's light cyan lies only in the band, centred on the window.
 read -r tl tt tr tb < <(convert "$scratch/splash.png" -crop 960x70+0+470 +repage -fuzz 12% -fill white \
   -opaque '#5AF5FF' -fill black +opaque white -threshold 50% -format '%@' info: |
