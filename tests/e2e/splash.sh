@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# splash.sh -- the real splash under Xvfb: a frameless, always-on-top 960 x 540 window at start
-# with the picture and the title line in the band y 489-525, gone after about 3 s and followed by
-# the 1024 x 768 game window; a click at about 100 ms opens the game window at once. Both windows
-# carry the game's icon.
+# splash.sh -- the real splash under Xvfb: a frameless, always-on-top, centred 960 x 540 window at
+# start with the picture and the title line in the band y 489-525, unmoved by other keys, gone
+# after about 3 s and followed by the 1024 x 768 game window; a click at about 100 ms opens the
+# game window at once. Both windows carry the game's icon; the game runs installed.
 # Usage: splash.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -65,8 +65,13 @@ shown=$(now)
 xprop -id "$splash" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' || fail "the splash asks for a frame"
 xprop -id "$splash" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the splash is not always on top"
 has_icon "$splash" || fail "the splash has no icon"
+pos=$(xdotool getwindowgeometry "$splash" | awk '/Position/ { print $2 }')
+[ "$pos" = "480,330" ] || fail "the splash is at $pos, not centred on the 1920 x 1200 screen"
 sleep 0.5
 import -window "$splash" "$scratch/splash.png"
+# Keys other than Enter, Escape and Space leave it up.
+xdotool windowfocus --sync "$splash"
+xdotool key a Left Tab
 
 # The picture: the maze's blue walls fill the right part of the window above the band.
 blue=$(convert "$scratch/splash.png" -crop 480x470+480+0 +repage -fuzz 25% -fill white -opaque '#1E64FF' \
