@@ -434,6 +434,36 @@ TEST(Canvas, DrawingBeyondTheEdgesNeverWritesOutside) {
   EXPECT_EQ(bitmap.Bits()[3 * bitmap.Stride()], 0) << "spare byte";
 }
 
+TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {
+  // Each figure is drawn across the edges of a 16 x 16 bitmap and, shifted by 16, wholly inside
+  // a 48 x 48 one: the 16 x 16 window of the large picture must match the small one exactly.
+  using TDraw = void (*)(TCanvas&, int);
+  const TDraw draws[] = {
+      [](TCanvas& c, int o) { c.Pen.Width = 1, c.MoveTo(o - 9, o - 4), c.LineTo(o + 23, o + 11); },
+      [](TCanvas& c, int o) { c.Pen.Width = 1, c.MoveTo(o + 5, o - 12), c.LineTo(o + 12, o + 27); },
+      [](TCanvas& c, int o) { c.Pen.Width = 1, c.MoveTo(o + 20, o + 3), c.LineTo(o - 6, o + 14); },
+      [](TCanvas& c, int o) { c.Pen.Width = 2, c.MoveTo(o - 7, o + 2), c.LineTo(o + 21, o + 13); },
+      [](TCanvas& c, int o) { c.Pen.Width = 5, c.MoveTo(o + 3, o - 8), c.LineTo(o + 14, o + 20); },
+      [](TCanvas& c, int o) { c.Pen.Width = 5, c.MoveTo(o - 3, o + 1), c.LineTo(o + 12, o + 1); },
+      [](TCanvas& c, int o) { c.Pen.Width = 3, c.Ellipse(o - 6, o + 4, o + 9, o + 21); },
+      [](TCanvas& c, int o) { c.Pen.Width = 2, c.Pie(o + 6, o - 7, o + 23, o + 9, o + 30, o, o + 30, o + 3); },
+      [](TCanvas& c, int o) { c.Pen.Width = 1, c.Chord(o - 8, o - 8, o + 12, o + 12, o + 12, o, o - 8, o + 9); },
+      [](TCanvas& c, int o) { c.FillRect(o - 3, o + 10, o + 7, o + 30); },
+  };
+  int index = 0;
+  for (TDraw draw : draws) {
+    SCOPED_TRACE(index++);
+    TFixture small, large(48, 48);
+    draw(small.Canvas, 0);
+    draw(large.Canvas, 16);
+    std::vector<std::string> window;
+    for (const std::string& row : Picture(large.Bitmap)) window.push_back(row.substr(16, 16));
+    window.erase(window.begin(), window.begin() + 16);
+    window.resize(16);
+    EXPECT_EQ(Picture(small.Bitmap), window) << "small" << Show(Picture(small.Bitmap)) << "large" << Show(window);
+  }
+}
+
 TEST(Canvas, EmptyBitmapTakesAnyDrawing) {
   TBitmap bitmap;
   TCanvas& c = bitmap.Canvas();
