@@ -167,6 +167,23 @@ TEST_F(FrameTest, TitleCreditLinePulsesBetweenItsDimAndBrightColours) {
   }
 }
 
+TEST_F(FrameTest, TitleTextsAreCentredOnTheirRowsAtTheirSizes) {
+  State().FGameTime = 10.2;  // the blinking prompt shown
+  Frame();
+  const struct {
+    TColor Colour;
+    int Top, Height;  // 2 x size
+  } cases[] = {{0x003CF0FF, 165, 56}, {0x00FFFFFF, 530, 28}, {0x00F0C896, 645, 22}, {0x00734B19, 712, 23}};
+  for (const auto& c : cases) {
+    const TExtent e = LinesOf(c.Colour);
+    SCOPED_TRACE(c.Top);
+    ASSERT_GT(e.Count, 0);
+    EXPECT_EQ(e.Top, c.Top);
+    EXPECT_EQ(e.Bottom - e.Top, c.Height);
+    EXPECT_NEAR((e.Left + e.Right) / 2.0, 512, 2);
+  }
+}
+
 struct TPromptCase {
   TGobState State;
   double Time;

@@ -1,4 +1,5 @@
 // render_sprites_test.cpp -- Gob, the ghosts and the cherries on recorded calls.
+#include <algorithm>
 #include <array>
 #include <numbers>
 
@@ -100,6 +101,26 @@ TEST_F(SpritesTest, GhostIsHeadTrunkTeethWhitesAndPupilsEachPointRoundedOnItsOwn
   EXPECT_EQ(Ops[7].PenColor, 0x00DC3C14u);
 }
 
+TEST_F(SpritesTest, GhostAndGobPointsAreRoundedOneByOneFromTheUnroundedCentre) {
+  // Centre (220.5, 84.5): an odd offset lands on a half, which goes to the even side, so
+  // rounding the centre first would move every such edge by a pixel.
+  Form().DrawGhost(Canvas(), GhostAt(0.25, 0.25, 1, gmChase));
+  const TBox ghost[] = {
+      {210, 74, 230, 94},                                          // head
+      {210, 84, 230, 92},                                          // trunk
+      {210, 92, 216, 94}, {218, 92, 224, 94}, {226, 92, 230, 94},  // teeth from round(91.5)
+      {214, 78, 220, 86}, {222, 78, 228, 86},                      // whites
+      {218, 80, 220, 84}, {226, 80, 228, 84},                      // pupils
+  };
+  ASSERT_EQ(Ops.size(), std::size(ghost));
+  for (size_t i = 0; i < Ops.size(); ++i) EXPECT_EQ(Box(Ops[i]), ghost[i]) << i;
+
+  Ops.clear();
+  Form().DrawGob(Canvas(), 1, 220.5, 84.5, 11, 0);
+  ASSERT_EQ(Ops.size(), 1u);
+  EXPECT_EQ(Box(Ops[0]), (TBox{210, 74, 232, 96}));  // 209.5, 73.5, 231.5, 95.5
+}
+
 TEST_F(SpritesTest, PupilsLookTheWayTheGhostHeads) {
   const std::pair<int, TBox> cases[] = {{3, {384, 277, 387, 280}},
                                         {0, {386, 275, 389, 278}},
@@ -135,6 +156,12 @@ TEST_F(SpritesTest, BodyColourFollowsTheModeAndFlashesInTheLastStretchOfFright) 
     ASSERT_FALSE(Ops.empty());
     EXPECT_EQ(Ops[0].Kind, TCanvasOp::okChord);
     EXPECT_EQ(Ops[0].BrushColor, c.Body) << "mode " << int(c.Mode) << " fright " << c.FrightLeft << " t " << c.Time;
+    if (c.Mode != gmFrightened) continue;
+    // The mouth's wide stroke takes the body colour of the moment, white ones included.
+    const auto mouth =
+        std::find_if(Ops.begin(), Ops.end(), [](const TCanvasOp& A) { return A.Kind == TCanvasOp::okLineTo; });
+    ASSERT_NE(mouth, Ops.end());
+    EXPECT_EQ(mouth->PenColor, c.Body) << "fright " << c.FrightLeft << " t " << c.Time;
   }
 }
 

@@ -1,5 +1,7 @@
 // strokefont_test.cpp -- the stroke font: widths, glyph strokes, rounding, folding and pen state.
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tests/render_fixture.h"
 
@@ -28,6 +30,20 @@ TEST_F(StrokeFontTest, CentredReadyStartsAtItsUnroundedCentreRoundedHalfToEven) 
   EXPECT_EQ(Ops[1].Kind, TCanvasOp::okLineTo);
   EXPECT_EQ(Ops[1].X2, 474);
   EXPECT_EQ(Ops[1].Y2, 434);
+}
+
+TEST_F(StrokeFontTest, CentredXIsHandedOnUnroundedToEveryCopy) {
+  // "1" at size 13 is 13 wide, so it starts at x = 505.5 and its strokes stand at u = 1: round(518.5) is 518.
+  // Rounding the start first would put them at 519; the glow copies start at 504.5 and 506.5.
+  Form().DrawStrokeTextCentered(Canvas(), u"1", 0, 13, 0x10);
+  Form().DrawStrokeTextGlowCentered(Canvas(), u"1", 0, 13, 0x20, 0x30);
+  const std::pair<TColor, int> copies[] = {{0x10, 518}, {0x20, 518}, {0x20, 520}, {0x30, 518}};
+  ASSERT_EQ(Ops.size(), 4 * std::size(copies));
+  for (size_t i = 0; i < Ops.size(); ++i) {
+    const auto [colour, x] = copies[i / 4];
+    EXPECT_EQ(Ops[i].PenColor, colour) << i;
+    EXPECT_EQ(Ops[i].Kind == TCanvasOp::okMoveTo ? Ops[i].X1 : Ops[i].X2, x) << i;
+  }
 }
 
 TEST_F(StrokeFontTest, PointsAreRoundedFromTheUnroundedPen) {
@@ -69,6 +85,43 @@ TEST_F(StrokeFontTest, GlyphsDrawTheirSegmentsInBitOrderFromStartToEnd) {
       EXPECT_EQ(ops[2 * i + 1].Y2, c.Strokes[i].Y2) << "stroke " << i;
     }
   }
+}
+
+struct TMaskCase {
+  std::u16string Chars;
+  uint16_t Mask;
+};
+
+TEST_F(StrokeFontTest, EveryGlyphDrawsTheSegmentsOfItsMask) {
+  // The 13 segments at size 10, each from its start to its end.
+  const TStroke segments[13] = {{0, 0, 10, 0},   {10, 0, 10, 10}, {10, 10, 10, 20}, {0, 20, 10, 20}, {0, 10, 0, 20},
+                                {0, 0, 0, 10},   {0, 10, 10, 10}, {5, 0, 5, 20},    {0, 0, 10, 20},  {10, 0, 0, 20},
+                                {5, 10, 10, 20}, {0, 10, 10, 0},  {0, 10, 10, 20}};
+  const TMaskCase cases[] = {
+      {u"0DO", 0x003F}, {u"1", 0x0006}, {u"2", 0x005B},  {u"3", 0x004F},  {u"4", 0x0066}, {u"5S", 0x006D},
+      {u"6G", 0x007D},  {u"7", 0x0007}, {u"8B", 0x007F}, {u"9", 0x006F},  {u"A", 0x0077}, {u"C", 0x0039},
+      {u"E", 0x0079},   {u"F", 0x0071}, {u"H", 0x0076},  {u"I!", 0x0080}, {u"K", 0x1830}, {u"L", 0x0038},
+      {u"M", 0x00B7},   {u"N", 0x0136}, {u"P", 0x0073},  {u"R", 0x0473},  {u"T", 0x0081}, {u"U", 0x003E},
+      {u"V", 0x0222},   {u"W", 0x00BE}, {u"Y", 0x006E},  {u"Z", 0x0209},  {u"-", 0x0040},
+  };
+  for (const TMaskCase& c : cases)
+    for (char16_t ch : c.Chars) {
+      SCOPED_TRACE(static_cast<char>(ch));
+      const auto ops = Recorded([&](TCanvas& ACanvas) { Form().DrawStrokeText(ACanvas, {&ch, 1}, 0, 0, 10, 0); });
+      std::vector<int> drawn, wanted;
+      for (const TCanvasOp& op : ops) {
+        if (op.Kind != TCanvasOp::okLineTo) continue;
+        int index = -1;  // a stroke that is no segment, or one drawn backwards
+        for (int i = 0; i < 13; ++i) {
+          const TStroke& s = segments[i];
+          if (op.X1 == s.X1 && op.Y1 == s.Y1 && op.X2 == s.X2 && op.Y2 == s.Y2) index = i;
+        }
+        drawn.push_back(index);
+      }
+      for (int i = 0; i < 13; ++i)
+        if (c.Mask & (1 << i)) wanted.push_back(i);
+      EXPECT_EQ(drawn, wanted);
+    }
 }
 
 TEST_F(StrokeFontTest, CopyrightIsAClosedOctagonWithACInsideAndAWiderAdvance) {
