@@ -191,8 +191,13 @@ struct TPromptCase {
 };
 
 TEST_F(FrameTest, PromptsBlinkWithTheClock) {
-  const TPromptCase cases[] = {
-      {gsAttract, 10.0, false}, {gsAttract, 10.2, true}, {gsGameOver, 10.0, false}, {gsGameOver, 10.2, true}};
+  const TPromptCase cases[] = {{gsAttract, 10.0, false},
+                               {gsAttract, 10.2, true},
+                               {gsGameOver, 10.0, false},
+                               {gsGameOver, 10.2, true},
+                               // 1.6 t lands on exactly 0.3 here, and just above it a step later: hidden, then shown.
+                               {gsGameOver, 0.18749999999999997, false},
+                               {gsGameOver, 0.1875, true}};
   for (const TPromptCase& c : cases) {
     State().FState = c.State;
     State().FGameTime = c.Time;
