@@ -12,9 +12,10 @@ constexpr int SplashWidth = 960;
 constexpr int SplashHeight = 540;
 constexpr TColor TitleColor = 0x00FFF55A;  // light cyan
 
-// The folder part of a path, with its trailing slash ("" when there is none).
+// The folder part of a path, with its trailing separator ("" when there is none). Both
+// separators count: the Windows build reports its path with backslashes.
 std::string ExtractFilePath(const std::string& APath) {
-  const size_t slash = APath.find_last_of('/');
+  const size_t slash = APath.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : APath.substr(0, slash + 1);
 }
 
@@ -82,8 +83,9 @@ void TSplashForm::LoadPicture() {
   TPngImage png;
   if (std::span<const uint8_t> resource = os::FindResource("SPLASH_IMG"); !resource.empty()) {
     png.LoadFromMemory(resource);
-  } else if (const std::string exe = os::ExecutablePath(); !exe.empty()) {
-    const std::string file = ExtractFilePath(exe) + "splash.png";
+  } else if (const std::string folder = ExtractFilePath(os::ExecutablePath()); !folder.empty()) {
+    // Without a folder the name alone would be looked up in the working folder.
+    const std::string file = folder + "splash.png";
     if (FileExists(file)) png.LoadFromFile(file);
   }
   // A picture that does not decode is no picture.

@@ -81,6 +81,7 @@ int TForm::ShowModal() {
   os::DestroyWindow(FWindow);
   FWindow = nullptr;
   FVisible = false;
+  FClosed = true;  // a closed form stays without a window: Handle() must not make a new one
   return ModalResult;
 }
 

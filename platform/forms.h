@@ -74,7 +74,8 @@ class TForm : protected os::WindowEvents {
   int ClientHeight() const;
 
   void Show();
-  // Shows the form and handles messages until ModalResult is set or the form is closed.
+  // Shows the form and handles messages until ModalResult is set or the form is closed; the
+  // window is then destroyed and the form stays closed, without a window.
   int ShowModal();
   // Closes the form; for the main form this ends the application's message loop.
   void Close();

@@ -99,6 +99,18 @@ TEST_F(SplashTest, TakesTheFirstPictureSourceThatExists) {
   }
 }
 
+// The file is looked up only in the program's own folder, whichever separator its path uses; a
+// path without a folder never sends the lookup to the working folder.
+TEST_F(SplashTest, ThePictureFileIsNeverTakenFromTheWorkingFolder) {
+  PutFile(FDir / "cwd" / "splash.png", SolidPng(32, 18, Blue));
+  std::filesystem::current_path(FDir / "cwd");
+  for (const char* exe : {"gobrun", "C:\\Games\\GobRun\\gobrun.exe", ""}) {
+    SCOPED_TRACE(exe);
+    headless::SetExecutablePath(exe);
+    EXPECT_EQ(PixelOf(TSplashForm("Gob Run", "0.3.9", 3000).Surface(), ProbeX, ProbeY), 0u);
+  }
+}
+
 TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
   const std::vector<uint8_t> good = SolidPng(32, 18, Green);
   const std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
@@ -246,6 +258,7 @@ TEST_F(SplashTest, AClickClosesItAndTheTimerNeverFiresLater) {
   EXPECT_EQ(result, mrOk);
   EXPECT_NEAR(seconds, 0.11, 0.015);
   EXPECT_FALSE(splash.Timer().Enabled());
+  EXPECT_EQ(splash.Handle(), nullptr);  // closed: asking for its window makes no new one
   splash.ModalResult = mrNone;
   headless::AdvanceSeconds(5);
   TTimer::CheckTimers();
