@@ -29,6 +29,10 @@ std::string gLastError;
 
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // A window surface backed by a GL texture makes the GL driver allocate on every present; the
+  // system's own framebuffer (shared memory on X11) copies each frame without allocating. The
+  // environment may still ask for the other.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     gLastError = SDL_GetError();
     return false;
