@@ -72,6 +72,24 @@ void BM_WideLineAxis(benchmark::State& AState) {
 }
 BENCHMARK(BM_WideLineAxis)->Arg(2)->Arg(5)->Arg(8);
 
+// The same edges one direction at a time: a vertical stroke is many short rows, a horizontal one
+// a few long ones, and each has its own fast path.
+void WideLineAlong(benchmark::State& AState, bool AAcross) {
+  TStage s;
+  TSpots spots;
+  s.Canvas.Pen.Width = static_cast<int>(AState.range(0));
+  for (auto _ : AState) {
+    int x, y;
+    spots.Next(x, y);
+    s.Canvas.MoveTo(x, y);
+    s.Canvas.LineTo(AAcross ? x + 22 : x, AAcross ? y : y + 22);
+  }
+}
+void BM_WideLineHorizontal(benchmark::State& AState) { WideLineAlong(AState, true); }
+void BM_WideLineVertical(benchmark::State& AState) { WideLineAlong(AState, false); }
+BENCHMARK(BM_WideLineHorizontal)->Arg(2)->Arg(5);
+BENCHMARK(BM_WideLineVertical)->Arg(2)->Arg(5);
+
 // A stroke of the font: width 2 at an angle, about 12 pixels long.
 void BM_WideLineDiagonal(benchmark::State& AState) {
   TStage s;

@@ -210,6 +210,68 @@ void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
   }
 }
 
+// Fills ARows rows of ABytes bytes (K <= ABytes <= 2K) from AP on, AStride apart: two stores of
+// K bytes per row, the second ending at the row's last byte. The colour pattern repeats every 3
+// bytes, so the second store takes it from the same place in that cycle.
+template <size_t K>
+inline void FillRowsOf(uint8_t* AP, int64_t AStride, int64_t ARows, size_t ABytes, const uint8_t* APattern) {
+  const size_t tail = ABytes - K;
+  // Held in locals so the stores cannot be taken to change them and they stay in registers.
+  uint8_t head[K], end[K];
+  std::memcpy(head, APattern, K);
+  std::memcpy(end, APattern + tail % 3, K);
+  for (; ARows > 0; --ARows, AP += AStride) {
+    std::memcpy(AP, head, K);
+    std::memcpy(AP + tail, end, K);
+  }
+}
+
+// The same span of APixels pixels on ARows rows: the rows of a vertical stroke.
+inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixels, const TSpanColor& AColor) {
+  const size_t bytes = static_cast<size_t>(APixels) * 3;
+  const uint8_t* pattern = AColor.Bytes();
+  if (bytes > 32) {
+    for (; ARows > 0; --ARows, AP += AStride) FillSpan(AP, APixels, AColor);
+  } else if (bytes >= 16) {
+    FillRowsOf<16>(AP, AStride, ARows, bytes, pattern);
+  } else if (bytes >= 8) {
+    FillRowsOf<8>(AP, AStride, ARows, bytes, pattern);
+  } else if (bytes >= 4) {
+    FillRowsOf<4>(AP, AStride, ARows, bytes, pattern);
+  } else if (bytes == 3) {
+    FillRowsOf<2>(AP, AStride, ARows, bytes, pattern);
+  }
+}
+
+// An axis-aligned wide line from (AX0, AY0) to (AX1, AY1) (doubled, AX0 <= AX1, AY0 <= AY1, one of
+// the pairs equal): a rectangle with round caps. Rows level with the segment all take the same
+// span, w - 1 beyond each end; a cap row at distance d takes the largest m with m^2 < w^2 - d^2,
+// the same above and below.
+void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+              const TSpanColor& AColor) {
+  const int64_t bodyFirst = std::max<int64_t>(FirstColumn(AY0), 0);
+  const int64_t bodyLast = std::min(LastColumn(AY1), AT.Height - 1);
+  if (bodyFirst <= bodyLast) {
+    const int64_t x0 = std::max<int64_t>(FirstColumn(AX0 - AW + 1), 0);
+    const int64_t x1 = std::min(LastColumn(AX1 + AW - 1), AT.Width - 1);
+    if (x0 <= x1) FillBlock(AT.At(x0, bodyFirst), AT.Stride, bodyLast - bodyFirst + 1, x1 - x0 + 1, AColor);
+  }
+  // Pixel rows have odd doubled centres: the cap rows lie at distances of the other parity than
+  // the segment's rows.
+  const int64_t w2 = AW * AW;
+  int64_t m = AW - 1;
+  for (int64_t d = (AY0 & 1) ? 2 : 1; d < AW; d += 2) {
+    const int64_t q = w2 - d * d;
+    while (m > 0 && m * m >= q) --m;
+    const int64_t x0 = std::max<int64_t>(FirstColumn(AX0 - m), 0);
+    const int64_t x1 = std::min(LastColumn(AX1 + m), AT.Width - 1);
+    if (x0 > x1) continue;
+    const int64_t above = (AY0 - d - 1) / 2, below = (AY1 + d - 1) / 2;
+    if (above >= 0 && above < AT.Height) FillSpan(AT.At(x0, above), x1 - x0 + 1, AColor);
+    if (below >= 0 && below < AT.Height) FillSpan(AT.At(x0, below), x1 - x0 + 1, AColor);
+  }
+}
+
 // A wide line: every pixel whose doubled centre lies closer than AW (the pen width, which is the
 // radius in doubled units) to the doubled segment A-B.
 void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
@@ -221,33 +283,7 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
   if (rowFirst > rowLast) return;
 
   if (AAX == ABX || AAY == ABY) {
-    // Axis-aligned: a rectangle with round caps; each row is the segment's x extent widened by
-    // the cap's half-width at that row's distance from the segment.
-    // The half-width m (largest with m^2 < w^2 - d^2) changes little from row to row, so it is
-    // walked from the previous row's value rather than found by a square root. Rows level with
-    // the segment all share one span: a vertical stroke is mostly such rows.
-    const int64_t xLeft = std::min(AAX, ABX), xRight = std::max(AAX, ABX);
-    int64_t m = 0;
-    for (int64_t y = rowFirst; y <= rowLast; ++y) {
-      const int64_t Y = 2 * y + 1;
-      if (Y >= yTop && Y <= yBottom) {
-        const int64_t middleLast = std::min(LastColumn(yBottom), rowLast);
-        const int64_t x0 = std::max<int64_t>(FirstColumn(xLeft - AW + 1), 0);
-        const int64_t x1 = std::min(LastColumn(xRight + AW - 1), AT.Width - 1);
-        if (x0 <= x1) {
-          uint8_t* p = AT.At(x0, y);
-          for (int64_t row = y; row <= middleLast; ++row, p += AT.Stride) FillSpan(p, x1 - x0 + 1, AColor);
-        }
-        y = middleLast;
-        m = AW - 1;
-        continue;
-      }
-      const int64_t d = Y < yTop ? yTop - Y : Y - yBottom;
-      const int64_t q = w2 - d * d;
-      while (m > 0 && m * m >= q) --m;
-      while ((m + 1) * (m + 1) < q) ++m;
-      AT.Span(y, FirstColumn(xLeft - m), LastColumn(xRight + m), AColor);
-    }
+    AxisLine(AT, std::min(AAX, ABX), std::min(AAY, ABY), std::max(AAX, ABX), std::max(AAY, ABY), AW, AColor);
     return;
   }
 
