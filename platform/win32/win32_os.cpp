@@ -1,0 +1,328 @@
+// win32_os.cpp -- the Windows back end's clock, keyboard, windows and presenting, on the Win32 API.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_system.h"
+
+namespace os {
+struct Window {
+  HWND Hwnd = nullptr;
+  WindowEvents* Events = nullptr;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  bool Ready = false;         // events flow only once CreateWindow has returned
+  bool SizingByCall = false;  // SetClientSize reports its own resize, once
+  HICON Icon = nullptr;       // from SetWindowIcon; the class carries the executable's icon otherwise
+  Window* Next = nullptr;
+};
+}  // namespace os
+
+namespace {
+
+constexpr wchar_t WindowClassName[] = L"GobRunWindow";
+
+os::Window* gWindows = nullptr;
+std::string gLastError;
+
+void RecordError(const char* AWhat) {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = win32::WideToUtf8(text ? text : L"");
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  gLastError =
+      std::string(AWhat) + " failed (error " + std::to_string(code) + (message.empty() ? "" : ": ") + message + ")";
+}
+
+os::Window* WindowOf(HWND AHwnd) { return reinterpret_cast<os::Window*>(GetWindowLongPtrW(AHwnd, GWLP_USERDATA)); }
+
+LRESULT CALLBACK WindowProc(HWND AHwnd, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
+  if (AMessage == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(ALParam);
+    SetWindowLongPtrW(AHwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  os::Window* window = WindowOf(AHwnd);
+  const bool live = window && window->Ready && window->Events;
+  switch (AMessage) {
+    case WM_ERASEBKGND: return 1;  // the window is painted only by presenting
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(AHwnd, &paint);
+      EndPaint(AHwnd, &paint);
+      if (live) window->Events->OnPaint();
+      return 0;
+    }
+    case WM_SIZE:
+      if (live && !window->SizingByCall) window->Events->OnResize();
+      return 0;
+    case WM_CLOSE:
+      if (live) window->Events->OnClose();
+      return 0;  // the owner decides; DefWindowProc would destroy the window under it
+    case WM_LBUTTONDOWN:
+      if (live) window->Events->OnClick();
+      return 0;
+    case WM_KEYDOWN:
+      if (live) window->Events->OnKeyDown(static_cast<int>(AWParam));
+      return 0;
+    case WM_NCDESTROY: SetWindowLongPtrW(AHwnd, GWLP_USERDATA, 0); break;
+    default: break;
+  }
+  return DefWindowProcW(AHwnd, AMessage, AWParam, ALParam);
+}
+
+bool RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc;
+  std::memset(&wc, 0, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                           GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hbrBackground = nullptr;                                  // no erase: see WM_ERASEBKGND
+  wc.lpszClassName = WindowClassName;
+  if (!RegisterClassExW(&wc)) {
+    RecordError("RegisterClassExW");
+    return false;
+  }
+  registered = true;
+  return true;
+}
+
+// The outer size that gives a client area of AWidth x AHeight at the window's own DPI, which
+// differs from the system's on a second monitor (the frame is measured in that monitor's pixels).
+SIZE OuterSize(const os::Window& AWindow, int AWidth, int AHeight) {
+  using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  using TDpiForWindow = UINT(WINAPI*)(HWND);
+  static HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  static auto adjustForDpi =
+      reinterpret_cast<TAdjustForDpi>(reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+  static auto dpiForWindow =
+      reinterpret_cast<TDpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+  RECT rect{0, 0, std::max(AWidth, 0), std::max(AHeight, 0)};
+  const UINT dpi = AWindow.Hwnd && dpiForWindow ? dpiForWindow(AWindow.Hwnd) : 0;
+  if (!(adjustForDpi && dpi && adjustForDpi(&rect, AWindow.Style, FALSE, AWindow.ExStyle, dpi)))
+    AdjustWindowRectEx(&rect, AWindow.Style, FALSE, AWindow.ExStyle);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+HICON IconFromPng(std::span<const uint8_t> APng) {
+  TPngImage image;
+  if (!image.LoadFromMemory(APng)) return nullptr;
+  const int w = image.Width(), h = image.Height();
+  BITMAPV5HEADER header;
+  std::memset(&header, 0, sizeof header);
+  header.bV5Size = sizeof header;
+  header.bV5Width = w;
+  header.bV5Height = h;  // bottom-up, as icon bitmaps are
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  const uint8_t* rgba = image.Rgba().data();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = rgba + static_cast<size_t>(h - 1 - y) * w * 4;
+    uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x, src += 4, dst += 4) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+      dst[3] = src[3];
+    }
+  }
+  // The alpha channel does the masking; the mask only has to exist, all clear.
+  std::vector<uint8_t> clear(static_cast<size_t>((w + 15) / 16) * 2 * h, 0);
+  HBITMAP mask = CreateBitmap(w, h, 1, 1, clear.data());
+  ICONINFO info{TRUE, 0, 0, mask, colour};
+  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+  if (mask) DeleteObject(mask);
+  DeleteObject(colour);
+  return icon;
+}
+
+}  // namespace
+
+namespace os {
+
+// ---- Clock
+
+int64_t QueryPerformanceFrequency() {
+  LARGE_INTEGER value;
+  ::QueryPerformanceFrequency(&value);
+  return value.QuadPart;
+}
+
+int64_t QueryPerformanceCounter() {
+  LARGE_INTEGER value;
+  ::QueryPerformanceCounter(&value);
+  return value.QuadPart;
+}
+
+void Sleep(uint32_t AMilliseconds) {
+  // The system's default tick is about 15.6 ms; a 1 ms sleep should be close to 1 ms. Held for
+  // the life of the process, which the system ends with it.
+  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+  (void)fineTimer;
+  ::Sleep(AMilliseconds);
+}
+
+// ---- Keyboard
+
+int16_t GetAsyncKeyState(int AVirtualKey) {
+  if (AVirtualKey <= 0 || AVirtualKey > 0xFE) return 0;
+  return static_cast<int16_t>(::GetAsyncKeyState(AVirtualKey));
+}
+
+// ---- Windows
+
+Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
+  if (!RegisterWindowClass()) return nullptr;
+  Window* window = new Window;
+  window->Events = AEvents;
+  window->Style = AParams.Frameless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+  window->ExStyle = AParams.TopMost ? WS_EX_TOPMOST : 0;
+  const SIZE outer = OuterSize(*window, AParams.ClientWidth, AParams.ClientHeight);
+  const std::wstring caption = win32::Utf8ToWide(AParams.Caption ? AParams.Caption : "");
+  window->Hwnd = CreateWindowExW(window->ExStyle, WindowClassName, caption.c_str(), window->Style, 0, 0, outer.cx,
+                                 outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), window);
+  if (!window->Hwnd) {
+    RecordError("CreateWindowExW");
+    delete window;
+    return nullptr;
+  }
+  // Measured again at the window's own DPI, now that it has one.
+  const SIZE exact = OuterSize(*window, AParams.ClientWidth, AParams.ClientHeight);
+  if (exact.cx != outer.cx || exact.cy != outer.cy)
+    SetWindowPos(window->Hwnd, nullptr, 0, 0, exact.cx, exact.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  window->Ready = true;
+  window->Next = gWindows;
+  gWindows = window;
+  if (!AParams.Hidden) ShowWindow(window);
+  return window;
+}
+
+void DestroyWindow(Window* AWindow) {
+  if (!AWindow) return;
+  for (Window** link = &gWindows; *link; link = &(*link)->Next) {
+    if (*link == AWindow) {
+      *link = AWindow->Next;
+      break;
+    }
+  }
+  AWindow->Ready = false;
+  ::DestroyWindow(AWindow->Hwnd);
+  if (AWindow->Icon) DestroyIcon(AWindow->Icon);
+  delete AWindow;
+}
+
+void ShowWindow(Window* AWindow) {
+  if (!AWindow) return;
+  // Centred on the screen it is on, the caption kept on screen when the window is taller.
+  RECT frame;
+  GetWindowRect(AWindow->Hwnd, &frame);
+  MONITORINFO monitor;
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(AWindow->Hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  const int x = screen.left + ((screen.right - screen.left) - (frame.right - frame.left)) / 2;
+  const int y = std::max<int>(screen.top, screen.top + ((screen.bottom - screen.top) - (frame.bottom - frame.top)) / 2);
+  SetWindowPos(AWindow->Hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(AWindow->Hwnd, SW_SHOW);
+  SetForegroundWindow(AWindow->Hwnd);
+  SetFocus(AWindow->Hwnd);
+  UpdateWindow(AWindow->Hwnd);
+}
+
+void SetClientSize(Window* AWindow, int AWidth, int AHeight) {
+  if (!AWindow) return;
+  const SIZE outer = OuterSize(*AWindow, AWidth, AHeight);
+  AWindow->SizingByCall = true;
+  SetWindowPos(AWindow->Hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  AWindow->SizingByCall = false;
+  if (AWindow->Events) AWindow->Events->OnResize();
+}
+
+void GetClientSize(Window* AWindow, int& AWidth, int& AHeight) {
+  AWidth = AHeight = 0;
+  if (!AWindow || IsIconic(AWindow->Hwnd)) return;
+  RECT client;
+  if (!GetClientRect(AWindow->Hwnd, &client)) return;
+  AWidth = client.right - client.left;
+  AHeight = client.bottom - client.top;
+}
+
+bool HasKeyboardFocus(Window* AWindow) { return AWindow && AWindow->Hwnd && GetFocus() == AWindow->Hwnd; }
+
+void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight) {
+  if (!AWindow) return;
+  const int width = std::min(AWidth, ABitmap.Width());
+  const int height = std::min(AHeight, ABitmap.Height());
+  if (width <= 0 || height <= 0) return;
+  // Our rows are laid out exactly as a 24-bit DIB's: blue-green-red, padded to 4 bytes.
+  if (ABitmap.Stride() != ((ABitmap.Width() * 3 + 3) & ~3)) return;
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = ABitmap.Width();
+  info.bmiHeader.biHeight = -ABitmap.Height();  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = GetDC(AWindow->Hwnd);
+  if (!dc) return;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(ABitmap.Height()), ABitmap.Bits(), &info, DIB_RGB_COLORS);
+  ReleaseDC(AWindow->Hwnd, dc);
+}
+
+bool ProcessMessages() {
+  bool handled = false;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    handled = true;
+    if (message.message == WM_QUIT) {  // the system wants us gone: as if every window were closed
+      for (Window* w = gWindows; w; w = w->Next)
+        if (w->Events) w->Events->OnClose();
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return handled;
+}
+
+void WaitMessage(uint32_t ATimeoutMs) {
+  MsgWaitForMultipleObjectsEx(0, nullptr, ATimeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+const char* LastError() { return gLastError.c_str(); }
+
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
+  if (!AWindow) return;
+  HICON icon = IconFromPng(APng);
+  if (!icon) return;
+  SendMessageW(AWindow->Hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(AWindow->Hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  if (AWindow->Icon) DestroyIcon(AWindow->Icon);
+  AWindow->Icon = icon;
+}
+
+}  // namespace os

@@ -1,0 +1,240 @@
+// win32_png.cpp -- TPngImage, EncodePng and WriteWholeFile on the Windows Imaging Component.
+//
+// The system's decoder is lenient: it shows a picture cut short after its pixels, or one with a
+// damaged checksum. We take only whole, valid PNGs, so the chunk layout and every checksum are
+// checked here first, and the picture's size before anything is allocated for it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// clang-format off
+#include "platform/win32/win32_system.h"
+#include <wincodec.h>
+// clang-format on
+
+namespace {
+
+// COM for the calling thread while a picture is coded; a thread already in COM stays as it was.
+class TComScope {
+ public:
+  TComScope() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~TComScope() {
+    if (SUCCEEDED(FResult)) CoUninitialize();
+  }
+  TComScope(const TComScope&) = delete;
+  TComScope& operator=(const TComScope&) = delete;
+
+ private:
+  HRESULT FResult;
+};
+
+// Releases a COM interface when it goes out of scope.
+template <class T>
+class TComRef {
+ public:
+  TComRef() = default;
+  ~TComRef() {
+    if (FPtr) FPtr->Release();
+  }
+  TComRef(const TComRef&) = delete;
+  TComRef& operator=(const TComRef&) = delete;
+  T** Out() { return &FPtr; }
+  T* operator->() const { return FPtr; }
+  T* Get() const { return FPtr; }
+  explicit operator bool() const { return FPtr != nullptr; }
+
+ private:
+  T* FPtr = nullptr;
+};
+
+bool CreateFactory(TComRef<IWICImagingFactory>& AFactory) {
+  return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(AFactory.Out())));
+}
+
+uint32_t ReadBigEndian32(const uint8_t* AData) {
+  return (uint32_t{AData[0]} << 24) | (uint32_t{AData[1]} << 16) | (uint32_t{AData[2]} << 8) | AData[3];
+}
+
+uint32_t Crc32(const uint8_t* AData, size_t ASize) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    ready = true;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < ASize; ++i) crc = table[(crc ^ AData[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// The signature, IHDR first with a size within our bounds, at least one IDAT, every chunk whole
+// with a right checksum, and IEND as the last chunk.
+bool IsWholePng(std::span<const uint8_t> AData) {
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (AData.size() < 8 || std::memcmp(AData.data(), signature, 8) != 0) return false;
+  size_t pos = 8;
+  bool first = true, seenData = false;
+  while (AData.size() - pos >= 12) {
+    const uint8_t* chunk = AData.data() + pos;
+    const uint32_t length = ReadBigEndian32(chunk);
+    if (length > 0x7FFFFFFFu || length > AData.size() - pos - 12) return false;
+    const uint8_t* type = chunk + 4;
+    if (Crc32(type, size_t{length} + 4) != ReadBigEndian32(type + 4 + length)) return false;
+    if (first) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+      const uint32_t width = ReadBigEndian32(type + 4), height = ReadBigEndian32(type + 8);
+      if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
+          static_cast<int64_t>(width) * height > PngMaxPixels)
+        return false;
+      first = false;
+    }
+    if (std::memcmp(type, "IDAT", 4) == 0) seenData = true;
+    pos += size_t{length} + 12;
+    if (std::memcmp(type, "IEND", 4) == 0) return seenData && pos == AData.size();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
+  Clear();
+  if (!IsWholePng(AData) || AData.size() > 0xFFFFFFFFu) return false;
+  TComScope com;
+  TComRef<IWICImagingFactory> factory;
+  if (!CreateFactory(factory)) return false;
+  TComRef<IWICStream> stream;
+  if (FAILED(factory->CreateStream(stream.Out())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(AData.data()), static_cast<DWORD>(AData.size()))))
+    return false;
+  // The PNG decoder by name: nothing but a PNG is taken, whatever else the system could read.
+  TComRef<IWICBitmapDecoder> decoder;
+  TComRef<IWICBitmapFrameDecode> frame;
+  if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
+      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
+      FAILED(decoder->GetFrame(0, frame.Out())))
+    return false;
+  UINT width = 0, height = 0;
+  if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > PngMaxSide ||
+      height > PngMaxSide || static_cast<int64_t>(width) * height > PngMaxPixels)
+    return false;
+  // Blue-green-red-alpha, straight alpha: every system since Vista converts any PNG to it.
+  TComRef<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
+    return false;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()))) return false;
+  for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+  FWidth = static_cast<int>(width);
+  FHeight = static_cast<int>(height);
+  FRgba = std::move(pixels);
+  return true;
+}
+
+bool TPngImage::LoadFromFile(const std::string& APath) {
+  Clear();
+  std::FILE* file = _wfopen(win32::Utf8ToWide(APath).c_str(), L"rb");
+  if (!file) return false;
+  // A whole PNG of the largest picture we take stays far below this; anything longer is refused
+  // before it is read.
+  constexpr long MaxFileBytes = 512L << 20;
+  std::vector<uint8_t> data;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size > 0 && size <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    data.resize(static_cast<size_t>(size));
+    ok = std::fread(data.data(), 1, data.size(), file) == data.size();
+  }
+  std::fclose(file);
+  return ok && LoadFromMemory(data);
+}
+
+void TPngImage::Clear() {
+  FWidth = FHeight = 0;
+  FRgba.clear();
+  FRgba.shrink_to_fit();
+}
+
+void TPngImage::AssignTo(TBitmap& ABitmap) const {
+  ABitmap.SetSize(FWidth, FHeight);
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* src = FRgba.data() + static_cast<size_t>(y) * FWidth * 4;
+    uint8_t* dst = ABitmap.Scanline(y);
+    for (int x = 0; x < FWidth; ++x, src += 4, dst += 3) {
+      const unsigned a = src[3];
+      dst[0] = static_cast<uint8_t>((src[2] * a + 127) / 255);
+      dst[1] = static_cast<uint8_t>((src[1] * a + 127) / 255);
+      dst[2] = static_cast<uint8_t>((src[0] * a + 127) / 255);
+    }
+  }
+}
+
+std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
+  std::vector<uint8_t> out;
+  if (AWidth <= 0 || AHeight <= 0 || AWidth > PngMaxSide || AHeight > PngMaxSide ||
+      (AChannels != 3 && AChannels != 4) || APixels.size() < static_cast<size_t>(AWidth) * AHeight * AChannels)
+    return out;
+  // The encoder takes blue-green-red (and alpha) rows.
+  const size_t rowBytes = static_cast<size_t>(AWidth) * AChannels;
+  std::vector<uint8_t> bgr(APixels.begin(), APixels.begin() + rowBytes * AHeight);
+  for (size_t i = 0; i < bgr.size(); i += AChannels) std::swap(bgr[i], bgr[i + 2]);
+
+  TComScope com;
+  TComRef<IWICImagingFactory> factory;
+  TComRef<IStream> memory;
+  TComRef<IWICBitmapEncoder> encoder;
+  TComRef<IWICBitmapFrameEncode> frame;
+  TComRef<IPropertyBag2> options;
+  if (!CreateFactory(factory) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Out())) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
+      FAILED(encoder->Initialize(memory.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Out(), options.Out())) || FAILED(frame->Initialize(options.Get())) ||
+      FAILED(frame->SetSize(static_cast<UINT>(AWidth), static_cast<UINT>(AHeight))))
+    return out;
+  const WICPixelFormatGUID wanted = AChannels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID format = wanted;
+  if (FAILED(frame->SetPixelFormat(&format)) || !IsEqualGUID(format, wanted) ||
+      FAILED(frame->WritePixels(static_cast<UINT>(AHeight), static_cast<UINT>(rowBytes), static_cast<UINT>(bgr.size()),
+                                bgr.data())) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
+    return out;
+  HGLOBAL global = nullptr;
+  STATSTG stat;
+  if (FAILED(GetHGlobalFromStream(memory.Get(), &global)) || FAILED(memory->Stat(&stat, STATFLAG_NONAME))) return out;
+  const void* bytes = GlobalLock(global);
+  if (!bytes) return out;
+  const auto* begin = static_cast<const uint8_t*>(bytes);
+  out.assign(begin, begin + stat.cbSize.QuadPart);
+  GlobalUnlock(global);
+  return out;
+}
+
+std::vector<uint8_t> EncodePng(const TBitmap& ABitmap) {
+  const int w = ABitmap.Width(), h = ABitmap.Height();
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = ABitmap.Scanline(y);
+    uint8_t* dst = rgb.data() + static_cast<size_t>(y) * w * 3;
+    for (int x = 0; x < w; ++x, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  return EncodePng(w, h, 3, rgb);
+}
+
+bool WriteWholeFile(const std::string& APath, std::span<const uint8_t> AData) {
+  std::FILE* file = _wfopen(win32::Utf8ToWide(APath).c_str(), L"wb");
+  if (!file) return false;
+  const bool written = AData.empty() || std::fwrite(AData.data(), 1, AData.size(), file) == AData.size();
+  return std::fclose(file) == 0 && written;
+}
