@@ -42,22 +42,25 @@ TSpanColor MakeSpanColor(TColor AColor) {
 // Fills APixels pixels from AP on; the caller has clipped. The pattern is the same from any
 // pixel on, so the last store may overlap the one before it instead of branching on the rest.
 inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
+  // The pattern is read into locals first: the stores cannot be taken to change them.
+  uint64_t w[3];
+  std::memcpy(w, AColor.Words, 24);
   if (APixels >= 8) {
     if (AColor.Flat && APixels >= 32) {
       std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
       return;
     }
     uint8_t* const last = AP + (APixels - 8) * 3;
-    for (; AP < last; AP += 24) std::memcpy(AP, AColor.Words, 24);
-    std::memcpy(last, AColor.Words, 24);
+    for (; AP < last; AP += 24) std::memcpy(AP, w, 24);
+    std::memcpy(last, w, 24);
   } else if (APixels >= 4) {
-    std::memcpy(AP, AColor.Words, 12);
-    std::memcpy(AP + (APixels - 4) * 3, AColor.Words, 12);
+    std::memcpy(AP, w, 12);
+    std::memcpy(AP + (APixels - 4) * 3, w, 12);
   } else if (APixels >= 2) {
-    std::memcpy(AP, AColor.Words, 6);
-    std::memcpy(AP + (APixels - 2) * 3, AColor.Words, 6);
+    std::memcpy(AP, w, 6);
+    std::memcpy(AP + (APixels - 2) * 3, w, 6);
   } else if (APixels == 1) {
-    std::memcpy(AP, AColor.Words, 3);
+    std::memcpy(AP, w, 3);
   }
 }
 
@@ -101,8 +104,9 @@ inline bool SquareLess(uint64_t AA, uint64_t AB, uint64_t AC) {
 inline uint64_t Abs64(int64_t A) { return A < 0 ? static_cast<uint64_t>(-A) : static_cast<uint64_t>(A); }
 
 // The pixel columns whose doubled centres 2x + 1 lie in [ALo, AHi].
-inline int64_t FirstColumn(int64_t ALo) { return CeilDiv(ALo - 1, 2); }
-inline int64_t LastColumn(int64_t AHi) { return FloorDiv(AHi - 1, 2); }
+// (Shifts of negative values round towards minus infinity: ceil((lo - 1) / 2) = floor(lo / 2).)
+inline int64_t FirstColumn(int64_t ALo) { return ALo >> 1; }
+inline int64_t LastColumn(int64_t AHi) { return (AHi - 1) >> 1; }
 
 // Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
 bool CutSegment(double& AX0, double& AY0, double& AX1, double& AY1, double AMinX, double AMinY, double AMaxX,
