@@ -30,19 +30,26 @@ game_pid=$!
 win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
 xdotool windowfocus --sync "$win"
 
+# wait_bytes N SECONDS: polls until the capture holds at least N bytes; fails after SECONDS.
+wait_bytes() {
+  local deadline=$((SECONDS + $2))
+  while [ "$(bytes)" -lt "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
 # Let the attract screen play for a while, so its silence is a real stretch of the stream.
-for _ in $(seq 100); do [ "$(bytes)" -ge $((rate * 2)) ] && break; sleep 0.05; done
-[ "$(bytes)" -gt 0 ] || fail "no sound stream was captured (the device did not open): $(cat "$scratch/game.log")"
+wait_bytes $((rate * 2)) 30 || [ "$(bytes)" -gt 0 ] ||
+  fail "no sound stream was captured (the device did not open): $(cat "$scratch/game.log")"
 sleep 0.5
 
 # The stream is written as it plays, but in 4 KiB chunks of the file layer; its place at the press
 # is taken from the moment a chunk lands (the stream then holds exactly that much) plus the time since.
 size=$(bytes)
 now=$size
-for _ in $(seq 2000); do
-  now=$(bytes)
-  [ "$now" = "$size" ] || break
-done
+deadline=$((SECONDS + 10))
+while [ "$now" = "$size" ] && [ "$SECONDS" -lt "$deadline" ]; do now=$(bytes); done
 landed=$EPOCHREALTIME
 [ "$now" != "$size" ] || fail "the sound stream stopped growing"
 size=$now
@@ -52,10 +59,9 @@ pressed=$EPOCHREALTIME
 at_press=$(awk -v s="$size" -v a="$landed" -v b="$pressed" -v r="$rate" 'BEGIN { printf "%d", s / 2 + (b - a) * r }')
 sleep 0.2
 xdotool keyup Return
-sleep 1
-press Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "Escape did not close the window"
+# Enough of the stream after the press for the jingle's first 0.8 s, however late it comes in.
+wait_bytes $((2 * (at_press + rate * 3 / 2))) 30 || fail "the sound stream stopped growing after Enter"
+hold_until_exit Escape "$game_pid" 20 || fail "Escape did not close the window"
 wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
 game_pid=""
 
@@ -85,9 +91,7 @@ win=$(wait_window '^GobRun$' 20) || fail "without a sound device the game window
 xdotool windowfocus --sync "$win"
 press Return
 sleep 0.5
-press Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "without a sound device Escape did not close the window"
+hold_until_exit Escape "$game_pid" 20 || fail "without a sound device Escape did not close the window"
 wait "$game_pid" || fail "without a sound device the game exited with an error: $(cat "$scratch/mute.log")"
 game_pid=""
 echo "mute: started, played and closed without a sound device"

@@ -60,7 +60,7 @@ xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0
 
 # ---- Left alone: the splash, then after about 3 s the game window.
 start_game
-splash=$(wait_size 960 540 10) || fail "no 960 x 540 splash window appeared"
+splash=$(wait_size 960 540 30) || fail "no 960 x 540 splash window appeared"
 shown=$(now)
 xprop -id "$splash" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' || fail "the splash asks for a frame"
 xprop -id "$splash" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the splash is not always on top"
@@ -72,6 +72,26 @@ import -window "$splash" "$scratch/splash.png"
 # Keys other than Enter, Escape and Space leave it up.
 xdotool windowfocus --sync "$splash"
 xdotool key a Left Tab
+
+# The screenshot is looked at only once the splash has gone, so slow image work cannot delay
+# noticing that it closed.
+deadline=$((SECONDS + 15))
+while visible "$splash"; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the splash did not close"
+  sleep 0.02
+done
+gone=$(now)
+win=$(wait_window '^GobRun$' 15) || fail "the game window did not open after the splash"
+opened=$(now)
+read -r w h < <(window_size "$win")
+[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "game window is ${w}x${h}, not 1024x768"
+has_icon "$win" || fail "the game window has no icon"
+xprop -id "$win" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x1,' || fail "the game window has no frame"
+up=$(elapsed "$shown" "$gone")
+echo "splash up for ${up} s, game window $(elapsed "$gone" "$opened") s later"
+# Seen from outside: shown a little after it was built, noticed gone a little after it closed.
+awk -v s="$up" 'BEGIN { exit !(s > 2.4 && s < 4.0) }' || fail "the splash stayed ${up} s, not about 3"
+stop_game
 
 # The picture: the maze's blue walls fill the right part of the window above the band.
 blue=$(convert "$scratch/splash.png" -crop 480x470+480+0 +repage -fuzz 25% -fill white -opaque '#1E64FF' \
@@ -89,31 +109,18 @@ echo "title line at ($tl, $tt)-($tr, $tb)"
   fail "the title line is not centred between x 20 and 940"
 [ $((tr - tl)) -gt 150 ] || fail "the title line is too short to be the whole text"
 
-for _ in $(seq 300); do visible "$splash" || break; sleep 0.02; done
-gone=$(now)
-visible "$splash" && fail "the splash did not close"
-win=$(wait_window '^GobRun$' 5) || fail "the game window did not open after the splash"
-opened=$(now)
-read -r w h < <(window_size "$win")
-[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "game window is ${w}x${h}, not 1024x768"
-has_icon "$win" || fail "the game window has no icon"
-xprop -id "$win" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x1,' || fail "the game window has no frame"
-up=$(elapsed "$shown" "$gone")
-echo "splash up for ${up} s, game window $(elapsed "$gone" "$opened") s later"
-awk -v s="$up" 'BEGIN { exit !(s > 2.4 && s < 3.6) }' || fail "the splash stayed ${up} s, not about 3"
-stop_game
-
 # ---- A click at about 100 ms: the game window opens at once.
 start_game
-splash=$(wait_size 960 540 10) || fail "no splash window appeared the second time"
+splash=$(wait_size 960 540 30) || fail "no splash window appeared the second time"
 sleep 0.1
 clicked=$(now)
 xdotool mousemove --window "$splash" 480 270 click 1
-win=$(wait_window '^GobRun$' 3) || fail "the game window did not open after the click"
+win=$(wait_window '^GobRun$' 10) || fail "the game window did not open after the click"
 opened=$(now)
 visible "$splash" && fail "the splash is still up after the click"
 after=$(elapsed "$clicked" "$opened")
 echo "game window ${after} s after the click"
-awk -v s="$after" 'BEGIN { exit !(s < 1.0) }' || fail "the game window took ${after} s after the click"
+# At once, not by the timer, which would close it about 2.9 s after the click.
+awk -v s="$after" 'BEGIN { exit !(s < 2.0) }' || fail "the game window took ${after} s after the click"
 stop_game
 echo "PASS splash"

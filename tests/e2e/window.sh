@@ -28,29 +28,45 @@ read -r w h < <(window_size "$win")
 lit_box() {
   convert "$1" -threshold 8% -format '%@' info: | awk -F'[x+]' '{print $3, $4, $3 + $1, $4 + $2}'
 }
-sleep 2.5  # past the intro, onto the title screen
-import -window "$win" "$scratch/full.png"
-read -r l0 t0 r0 b0 < <(lit_box "$scratch/full.png")
+# The left and right ends of the lit pixels come from the HUD's score and stage number, which
+# stand still while the title screen below them animates. Wait, polling, until two screenshots
+# in a row agree on them (the first frames may not be composed yet).
+deadline=$((SECONDS + 30))
+prev=""
+while :; do
+  import -window "$win" "$scratch/full.png"
+  read -r l0 t0 r0 b0 < <(lit_box "$scratch/full.png")
+  [ "$r0" -gt "$l0" ] && [ "$l0 $r0" = "$prev" ] && break
+  prev="$l0 $r0"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the stage never settled at 1024x768 (lit x $l0-$r0)"
+  sleep 0.2
+done
 echo "1024x768: lit area ($l0, $t0)-($r0, $b0)"
 
-xdotool windowsize "$win" 1280 720
-sleep 1
-read -r w h < <(window_size "$win")
-[ "$w" = 1280 ] && [ "$h" = 720 ] || fail "resize gave ${w}x${h}"
-import -window "$win" "$scratch/wide.png"
-read -r l1 t1 r1 b1 < <(lit_box "$scratch/wide.png")
-echo "1280x720: lit area ($l1, $t1)-($r1, $b1)"
 # The stage is 960 wide between two 160-pixel black bars: everything lit maps by x' = 160 + 0.9375 x.
-awk -v l0="$l0" -v r0="$r0" -v l1="$l1" -v r1="$r1" 'BEGIN {
-  el = 160 + 0.9375 * l0; er = 160 + 0.9375 * r0;
-  if (l1 < 160 || r1 > 1120 || (l1 - el) ^ 2 > 9 || (r1 - er) ^ 2 > 9) exit 1 }' ||
-  fail "stage not letterboxed into x 160-1120 (expected about $((160 + l0 * 15 / 16))-$((160 + r0 * 15 / 16)))"
+# The resize reaches the game through the server; poll until the window has the new size and a
+# screenshot shows the stage mapped, or give up after 30 s with what was last seen.
+letterboxed() {
+  awk -v l0="$l0" -v r0="$r0" -v l1="$1" -v r1="$2" 'BEGIN {
+    el = 160 + 0.9375 * l0; er = 160 + 0.9375 * r0;
+    exit !(l1 >= 160 && r1 <= 1120 && (l1 - el) ^ 2 <= 9 && (r1 - er) ^ 2 <= 9) }'
+}
+xdotool windowsize "$win" 1280 720
+deadline=$((SECONDS + 30))
+while :; do
+  read -r w h < <(window_size "$win")
+  if [ "$w" = 1280 ] && [ "$h" = 720 ]; then
+    import -window "$win" "$scratch/wide.png"
+    read -r l1 t1 r1 b1 < <(lit_box "$scratch/wide.png")
+    letterboxed "$l1" "$r1" && break
+  fi
+  [ "$SECONDS" -lt "$deadline" ] ||
+    fail "stage not letterboxed into x 160-1120 at ${w}x${h}: lit x ${l1:-?}-${r1:-?}, expected about $((160 + l0 * 15 / 16))-$((160 + r0 * 15 / 16))"
+  sleep 0.2
+done
+echo "1280x720: lit area ($l1, $t1)-($r1, $b1)"
 
 xdotool windowfocus --sync "$win"
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "Escape did not close the window"
+hold_until_exit Escape "$game_pid" 20 || fail "Escape did not close the window"
 wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
 echo "PASS window"

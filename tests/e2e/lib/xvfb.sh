@@ -21,8 +21,11 @@ start_xvfb() {
   Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
-  for _ in $(seq 100); do
+  # A loaded machine may take a while to bring the server up: wait up to 30 s, polling.
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited on $DISPLAY"
     sleep 0.05
   done
   fail "Xvfb did not start on $DISPLAY"
@@ -40,4 +43,21 @@ wait_window() {
 # window_size ID: prints "width height".
 window_size() {
   xdotool getwindowgeometry "$1" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }'
+}
+# wait_exit PID SECONDS: succeeds as soon as the process has ended, fails after SECONDS.
+wait_exit() {
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# hold_until_exit KEY PID SECONDS: holds KEY down until the process has ended (however slow its
+# frames are, it sees the key), then lets go; fails if it is still running after SECONDS.
+hold_until_exit() {
+  local rc=0
+  xdotool keydown "$1"
+  wait_exit "$2" "$3" || rc=1
+  xdotool keyup "$1" 2>/dev/null || true
+  return "$rc"
 }
