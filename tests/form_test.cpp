@@ -145,6 +145,25 @@ TEST_F(FormTest, EachFrameSleepsOnceAndPresents) {
   EXPECT_NEAR(TForm1Access::State(form).FGameTime, 0.03, 1e-12);
 }
 
+// The program's own loop: the main window shown, one frame each time the queue is empty, and the
+// window's close ending the loop.
+TEST_F(FormTest, MessageLoopRunsFramesUntilTheMainWindowCloses) {
+  TForm1 form;
+  int passes = 0;
+  headless::SetMessageHook([&] {
+    headless::AdvanceSeconds(0.01);
+    if (++passes == 6) headless::RequestClose();  // as the close button would, before the sixth frame
+    if (passes > 100) Application.Terminate();    // a close that failed to end the loop fails, not hangs
+  });
+  Application.SetMainForm(&form);
+  Application.Run();
+  Application.SetMainForm(nullptr);
+  headless::SetMessageHook(nullptr);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(headless::SleepCalls(), 5);
+  EXPECT_NEAR(TForm1Access::State(form).FGameTime, 0.05, 1e-12);
+}
+
 TEST_F(FormTest, WithoutADisplayTheFormIsBuiltAndTornDownQuietly) {
   headless::SetWindowsFail(true);
   TForm1 form;
