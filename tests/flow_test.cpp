@@ -185,11 +185,20 @@ TEST_F(FlowTest, ClearingTheStageStopsTheGhostsAndLoadsTheNextStage) {
   grump.Dir = Right;
   s.FIntroTimer = 0;
 
-  ASSERT_TRUE(Game.RunUntil([&] { return s.FState != gsPlaying; }, 1));
+  // GRUMP roams along row 1 until the frame that eats the last dot, which moves no ghost.
+  double grumpX = grump.X;
+  ASSERT_TRUE(Game.RunUntil(
+      [&] {
+        if (s.FState != gsPlaying) return true;
+        grumpX = grump.X;
+        return false;
+      },
+      1));
   EXPECT_EQ(s.FState, gsStageClear);
   EXPECT_EQ(s.FStateTimer, 2.0);
   EXPECT_EQ(s.FDotsRemaining, 0);
-  const double grumpX = grump.X;
+  EXPECT_GT(grumpX, 3);
+  EXPECT_EQ(grump.X, grumpX);
   const double gobX = s.FGobX;
   Game.Run(2.0 - Game.Step());
   EXPECT_EQ(grump.X, grumpX);

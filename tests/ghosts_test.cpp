@@ -139,6 +139,12 @@ TEST_F(GhostsTest, TunnelWrapsBothWaysAndTheGhostGoesOn) {
     EXPECT_NEAR(g.X, c.Next, 1e-12);
     EXPECT_EQ(g.Dir, c.Dir);
   }
+  // Landing exactly on an end is not yet leaving the grid.
+  for (const auto& [x, dir, end] : {std::tuple{-0.25, Left, -0.5}, {27.25, Right, 27.5}}) {
+    TGhost& g = Roam(1, x, 14, dir);
+    Step(1.0 / 16);  // a quarter tile in the tunnel
+    EXPECT_EQ(g.X, end);
+  }
 }
 
 TEST_F(GhostsTest, ChoiceTakesTheNearestWayFirstInOrderAndNeverTurnsBack) {

@@ -26,7 +26,7 @@ TEST_F(PlayerTest, StartsMovingLeftAtOnceAndReversesOnTheSpot) {
   EXPECT_EQ(s.FGobX, 13.5);
   Game.Frame();
   EXPECT_DOUBLE_EQ(s.FGobX, 13.5 - 7.2 * Game.Step());
-  EXPECT_GT(s.FGobMouthAnim, 0);
+  EXPECT_DOUBLE_EQ(s.FGobMouthAnim, 16 * Game.Step());
 
   // Between two tile centres: the turn-round takes no snapping.
   const double x = s.FGobX;
