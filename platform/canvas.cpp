@@ -574,16 +574,39 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
   const int64_t n = x1 - x0;
   const size_t rowBytes = static_cast<size_t>(n) * 3;
 
-  // Destination column x takes source column floor((2 (x - left) + 1) sw / (2 dw)); the table
-  // holds byte offsets and is rebuilt only when the mapping changes.
+  // Destination column x takes source column floor((2 (x - left) + 1) sw / (2 dw)). Wherever
+  // neighbouring destination pixels take neighbouring source pixels the row is a plain copy, so the
+  // row is cut into pieces of at most 5 such pixels, each moved with one 16-byte copy that runs
+  // into the next piece, which rewrites it. The table holds each piece's source and destination
+  // byte offsets and is rebuilt only when the mapping changes. The last pieces, whose 16 bytes
+  // would pass the end of either row, are copied exactly.
   const TStretchKey key{ALeft, ARight, x0, x1, sw};
-  if (!(key == FStretchKey) || FStretchColumns.size() != static_cast<size_t>(n)) {
-    FStretchColumns.resize(static_cast<size_t>(n));
-    for (int64_t j = 0; j < n; ++j)
-      FStretchColumns[static_cast<size_t>(j)] = static_cast<int>(3 * (((2 * (x0 + j - ALeft) + 1) * sw) / (2 * dw)));
+  if (!(key == FStretchKey)) {
+    FStretchPieces.resize(static_cast<size_t>(2 * n + 2));
+    int* piece = FStretchPieces.data();
+    int64_t next = -1;  // the source column that would continue the current piece
+    int64_t pieceStart = 0;
+    for (int64_t j = 0; j < n; ++j) {
+      const int64_t col = ((2 * (x0 + j - ALeft) + 1) * sw) / (2 * dw);
+      if (col != next || j - pieceStart == 5) {
+        *piece++ = static_cast<int>(3 * col);
+        *piece++ = static_cast<int>(3 * j);
+        pieceStart = j;
+      }
+      next = col + 1;
+    }
+    // A closing entry: where the last piece ends.
+    *piece++ = static_cast<int>(3 * next);
+    *piece++ = static_cast<int>(3 * n);
+    FStretchCount = (piece - FStretchPieces.data()) / 2 - 1;
+    FStretchFast = 0;
+    while (FStretchFast < FStretchCount && FStretchPieces[2 * FStretchFast] + 16 <= 3 * sw &&
+           FStretchPieces[2 * FStretchFast + 1] + 16 <= static_cast<int64_t>(rowBytes))
+      ++FStretchFast;
     FStretchKey = key;
   }
-  const int* cols = FStretchColumns.data();
+  const int* pieces = FStretchPieces.data();
+  const int64_t fast = FStretchFast, count = FStretchCount;
   const bool sameWidth = dw == sw;
 
   int64_t lastSource = -1;
@@ -598,38 +621,18 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
     }
     const uint8_t* src = ASource.Scanline(static_cast<int>(sy));
     if (sameWidth) {
-      CopyRow(dst, src + cols[0], rowBytes);
+      CopyRow(dst, src + pieces[0], rowBytes);
     } else {
-      // Two pixels per eight-byte store, each store running two bytes into the next pair, which
-      // the next store rewrites; the last pixel is written with exactly three bytes. The
-      // four-byte loads may read one byte past a row: padding, the next row or the spare byte.
-      int64_t j = 0;
-      uint8_t* d = dst;
-      for (; j + 4 < n; j += 4, d += 12) {
-        // Two column offsets per eight-byte table load, the first in the low half.
-        uint64_t pair0, pair1;
-        std::memcpy(&pair0, cols + j, 8);
-        std::memcpy(&pair1, cols + j + 2, 8);
-        if constexpr (std::endian::native == std::endian::big) {
-          pair0 = pair0 << 32 | pair0 >> 32;
-          pair1 = pair1 << 32 | pair1 >> 32;
-        }
-        uint32_t a, b2, c, e;
-        std::memcpy(&a, src + static_cast<uint32_t>(pair0), 4);
-        std::memcpy(&b2, src + (pair0 >> 32), 4);
-        std::memcpy(&c, src + static_cast<uint32_t>(pair1), 4);
-        std::memcpy(&e, src + (pair1 >> 32), 4);
-        const uint64_t first = (a & 0xFFFFFFu) | uint64_t{b2} << 24;
-        const uint64_t second = (c & 0xFFFFFFu) | uint64_t{e} << 24;
-        std::memcpy(d, &first, 8);
-        std::memcpy(d + 6, &second, 8);
+      int64_t i = 0;
+      for (; i < fast; ++i) {
+        uint64_t pair;  // the source offset in the low half, the destination's in the high one
+        std::memcpy(&pair, pieces + 2 * i, 8);
+        if constexpr (std::endian::native == std::endian::big) pair = pair << 32 | pair >> 32;
+        std::memcpy(dst + (pair >> 32), src + static_cast<uint32_t>(pair), 16);
       }
-      for (; j + 1 < n; ++j, d += 3) {
-        uint32_t a;
-        std::memcpy(&a, src + cols[j], 4);
-        std::memcpy(d, &a, 4);
-      }
-      std::memcpy(d, src + cols[j], 3);
+      for (; i < count; ++i)
+        std::memcpy(dst + pieces[2 * i + 1], src + pieces[2 * i],
+                    static_cast<size_t>(pieces[2 * i + 3] - pieces[2 * i + 1]));
     }
     lastSource = sy;
     lastRow = dst;

@@ -36,7 +36,7 @@
 //    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated. An
 //    empty or inverted rectangle, an empty source, or the bitmap itself as source draws nothing.
 //  * Everything is clipped to the bitmap, row padding and the spare byte are never written, and
-//    nothing allocates while drawing (StretchDraw's column table only when the mapping grows).
+//    nothing allocates while drawing (StretchDraw's row plan only when the mapping grows).
 #pragma once
 
 #include <cstddef>
@@ -97,12 +97,16 @@ class TCanvas {
   int FPenX = 0;
   int FPenY = 0;
   std::vector<TCanvasOp>* FRecorder = nullptr;
-  // StretchDraw's column lookup (byte offsets into a source row) and the mapping it was built for.
+  // StretchDraw's row plan and the mapping it was built for: pieces of a row that copy straight
+  // from the source, as pairs of byte offsets (source, destination), closed by the row's end; the
+  // first FStretchFast of them may be moved in whole 16-byte blocks.
   struct TStretchKey {
     int64_t Left = 0, Right = 0, First = 0, Last = 0, SourceWidth = -1;
     bool operator==(const TStretchKey&) const = default;
   } FStretchKey;
-  std::vector<int> FStretchColumns;
+  std::vector<int> FStretchPieces;
+  int64_t FStretchCount = 0;
+  int64_t FStretchFast = 0;
 };
 
 // A top-down 24-bit picture, blue-green-red, rows padded to 4 bytes like a device-independent bitmap.
