@@ -48,6 +48,8 @@ TEST(Flow, NewGameGoesThroughReadyToPlayWithTheJingle) {
   EXPECT_EQ(s.FGhosts[0].X, 13.5);
   game.Frame();
   EXPECT_LT(s.FGobX, 13.5);
+  EXPECT_FALSE(s.FGhosts[0].InHouse);  // GRUMP starts beside the way home but is no eaten ghost
+  EXPECT_LT(s.FGhosts[0].X, 13.5);
 }
 
 // The title screen draws its roster with the ghost records; a new game must bring back every field.
@@ -349,12 +351,19 @@ TEST_F(FlowTest, FrightPausesTheScheduleAndEndsWithoutReversing) {
   EXPECT_EQ(s.FGhosts[2].Mode, gmFrightened);
   grump.X = 3;  // back on a tile centre heading right, so only the fright's end can turn it
   grump.Dir = Right;
+  TGhost& mopey = s.FGhosts[3];  // eaten, still far from home
+  mopey.InHouse = false;
+  mopey.Mode = gmEaten;
+  mopey.X = 3;
+  mopey.Y = 5;
+  mopey.Dir = Right;
   Game.Frame();
   EXPECT_EQ(s.FFrightTimer, 0);
   EXPECT_EQ(s.FModeTimer, modeTimer);
   EXPECT_EQ(grump.Mode, gmScatter);
   EXPECT_EQ(grump.Dir, Right);
   EXPECT_EQ(s.FGhosts[2].Mode, gmScatter);
+  EXPECT_EQ(mopey.Mode, gmEaten);  // eyes keep going home
   Game.Frame();
   EXPECT_DOUBLE_EQ(s.FModeTimer, modeTimer - Game.Step());
 }

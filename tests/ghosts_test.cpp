@@ -98,6 +98,7 @@ TEST_F(GhostsTest, SpeedFollowsTheFirstRuleThatApplies) {
       {"left bound is not tunnel", 1, gmScatter, 5.0, 14, Left, 1, 244, 6.7},
       {"right bound is not tunnel", 1, gmScatter, 22.0, 14, Right, 1, 244, 6.7},
       {"tunnel past the right bound", 1, gmScatter, 22.01, 14, Right, 1, 244, 4.0},
+      {"tunnel off the centre line", 1, gmScatter, 4.0, 13.6, Left, 1, 244, 4.0},
       {"frightened in the tunnel", 1, gmFrightened, 3.0, 14, Left, 1, 244, 4.4},
       {"eaten in the tunnel", 1, gmEaten, 3.0, 14, Left, 1, 244, 14.0},
       {"stage 2", 1, gmChase, 12.0, 11, Left, 2, 244, 6.95},

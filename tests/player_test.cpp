@@ -179,13 +179,15 @@ TEST_F(PlayerTest, EatsTheCellItsPositionRoundsTo) {
   struct TCase {
     double X;
     int Eaten;
+    double Dt = 0;
   };
-  for (const TCase& k : {TCase{12.5, 12}, TCase{11.5, 12}, TCase{10.5, 10}, TCase{10.49, 10}, TCase{9.51, 10}}) {
+  for (const TCase& k : {TCase{12.5, 12}, TCase{11.5, 12}, TCase{10.5, 10}, TCase{10.49, 10}, TCase{9.51, 10},
+                         TCase{12.55, 12, 0.1 / 7.2}}) {  // where this frame's move ends counts
     TScenario game;
     game.StartPlaying();
     game.ParkGhosts();
     game.PlaceGob(k.X, 23, Left);
-    TForm1Access::StepGob(game.Form(), 0);
+    TForm1Access::StepGob(game.Form(), k.Dt);
     for (int c = 8; c <= 12; ++c) EXPECT_EQ(game.Cell(c, 23), c == k.Eaten ? u' ' : u'.') << k.X << " col " << c;
     EXPECT_EQ(game.S().FDotsRemaining, 243) << k.X;
     EXPECT_EQ(game.S().FScore, 10) << k.X;
