@@ -214,6 +214,53 @@ void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
   }
 }
 
+// The rows of an ellipse with doubled semi-axes A and B: for a row at doubled distance d from the
+// centre, the largest doubled offset m >= 0 with (m / A)^2 + (d / B)^2 < 1, or -1 when the row
+// misses it. Rows come in order, so m is walked from the previous row's value.
+struct TEllipseRows {
+  int64_t A, B;
+  int64_t M = 0;
+  int64_t HalfRow(int64_t AD) {
+    if (A <= 0 || B <= 0) return -1;
+    const int64_t d = std::llabs(AD);
+    if (d >= B) return -1;
+    const uint64_t a2 = static_cast<uint64_t>(A * A);
+    const uint64_t rest = static_cast<uint64_t>(B * B - d * d);
+    if (A < 32768 && B < 32768) {
+      // Every product fits in 64 bits: the usual case, shapes smaller than the screen.
+      const int64_t q = static_cast<int64_t>(a2 * rest);
+      while (M > 0 && (M * B) * (M * B) >= q) --M;
+      while (((M + 1) * B) * ((M + 1) * B) < q) ++M;
+      return M;
+    }
+    // m B < A sqrt(rest), i.e. (m B)^2 < A^2 rest, from a floating-point first guess.
+    M = static_cast<int64_t>(A * std::sqrt(static_cast<double>(rest)) / B);
+    while (M > 0 && !SquareLess(static_cast<uint64_t>(M * B), a2, rest)) --M;
+    while (SquareLess(static_cast<uint64_t>((M + 1) * B), a2, rest)) ++M;
+    return M;
+  }
+};
+
+// floor(N / D) for a numerator that changes by the same step on every row (D > 0): the quotient
+// and remainder are carried along, so no row divides.
+struct TFloorStepper {
+  int64_t Q, R, D, StepQ, StepR;
+  TFloorStepper(int64_t AN, int64_t AD, int64_t AStep) : D(AD) {
+    Q = FloorDiv(AN, AD);
+    R = AN - Q * AD;
+    StepQ = FloorDiv(AStep, AD);
+    StepR = AStep - StepQ * AD;
+  }
+  void Step() {
+    Q += StepQ;
+    R += StepR;
+    if (R >= D) {
+      R -= D;
+      ++Q;
+    }
+  }
+};
+
 // Fills ARows rows of ABytes bytes (K <= ABytes <= 2K) from AP on, AStride apart: two stores of
 // K bytes per row, the second ending at the row's last byte. The colour pattern repeats every 3
 // bytes, so the second store takes it from the same place in that cycle.
@@ -291,84 +338,65 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
     return;
   }
 
-  // Any other angle: estimate each row's span in floating point, a little too wide, then trim
-  // both ends with the exact test (the stroke is convex, so its row is one run).
-  const int64_t dx = ABX - AAX, dy = ABY - AAY;
+  // Any other angle: the stroke is the union of the discs at both ends and the band along the
+  // segment, and its row is one run (it is convex), so each row is the hull of the three parts'
+  // runs. The band's run is bounded by four linear limits, stepped from row to row exactly.
+  int64_t ax = AAX, ay = AAY, bx = ABX, by = ABY;
+  if (by < ay) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  // Worked mirrored when the line runs to the left: column x becomes -1 - x.
+  const bool mirrored = bx < ax;
+  if (mirrored) {
+    ax = -ax;
+    bx = -bx;
+  }
+  const int64_t dx = bx - ax, dy = by - ay;  // both positive
   const int64_t len2 = dx * dx + dy * dy;
-  const double fdx = static_cast<double>(dx), fdy = static_cast<double>(dy);
-  const double reach = AW + 0.01;  // slack so rounding never loses a pixel
-  const double slab = reach * std::sqrt(static_cast<double>(len2));
-  const double invDx = 1 / fdx, invDy = 1 / fdy;
-  auto inside = [&](int64_t X, int64_t Y) {
-    const int64_t px = X - AAX, py = Y - AAY;
-    const int64_t t = px * dx + py * dy;
-    if (t <= 0) return px * px + py * py < w2;
-    if (t >= len2) {
-      const int64_t qx = X - ABX, qy = Y - ABY;
-      return qx * qx + qy * qy < w2;
-    }
-    return SquareLess(Abs64(px * dy - py * dx), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2));
-  };
+  // The band: |cross| < w |AB|, i.e. |cross| <= k for whole numbers, with cross = px dy - py dx,
+  // and 0 <= px dx + py dy <= len2 along it, where (px, py) = (2x + 1 - ax, Y - ay).
+  int64_t k = static_cast<int64_t>(AW * std::sqrt(static_cast<double>(len2)));
+  while (k > 0 && !SquareLess(static_cast<uint64_t>(k), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) --k;
+  while (SquareLess(static_cast<uint64_t>(k + 1), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) ++k;
+  const int64_t py0 = 2 * rowFirst + 1 - ay;
+  // x >= (py dx - k + dy (ax - 1)) / (2 dy), x <= (py dx + k + dy (ax - 1)) / (2 dy),
+  // x >= (dx (ax - 1) - py dy) / (2 dx), x <= (len2 + dx (ax - 1) - py dy) / (2 dx); each row adds 2 to py.
+  const int64_t crossBase = py0 * dx + dy * (ax - 1), alongBase = dx * (ax - 1) - py0 * dy;
+  TFloorStepper crossLo(crossBase - k + 2 * dy - 1, 2 * dy, 2 * dx), crossHi(crossBase + k, 2 * dy, 2 * dx);
+  TFloorStepper alongLo(alongBase + 2 * dx - 1, 2 * dx, -2 * dy), alongHi(alongBase + len2, 2 * dx, -2 * dy);
+  TEllipseRows discA{AW, AW}, discB{AW, AW};
   for (int64_t y = rowFirst; y <= rowLast; ++y) {
     const int64_t Y = 2 * y + 1;
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    auto disc = [&](int64_t CX, int64_t CY) {
-      const double e = static_cast<double>(Y - CY);
-      const double q = reach * reach - e * e;
-      if (q <= 0) return;
-      const double h = std::sqrt(q);
-      lo = std::min(lo, CX - h);
-      hi = std::max(hi, CX + h);
+    int64_t x0 = std::max(crossLo.Q, alongLo.Q), x1 = std::min(crossHi.Q, alongHi.Q);
+    crossLo.Step();
+    crossHi.Step();
+    alongLo.Step();
+    alongHi.Step();
+    auto disc = [&](TEllipseRows& ARows, int64_t ACX, int64_t ACY) {
+      const int64_t m = ARows.HalfRow(Y - ACY);
+      if (m < 0) return;
+      const int64_t lo = FirstColumn(ACX - m), hi = LastColumn(ACX + m);
+      if (lo > hi) return;
+      if (x0 > x1) {
+        x0 = lo;
+        x1 = hi;
+      } else {
+        x0 = std::min(x0, lo);
+        x1 = std::max(x1, hi);
+      }
     };
-    disc(AAX, AAY);
-    disc(ABX, ABY);
-    // The band between the caps: |cross| < slab and 0 <= along <= len2, both linear in X.
-    const double e = static_cast<double>(Y - AAY);
-    double c0 = AAX + (e * fdx - slab) * invDy, c1 = AAX + (e * fdx + slab) * invDy;
-    double a0 = AAX - e * fdy * invDx, a1 = AAX + (static_cast<double>(len2) - e * fdy) * invDx;
-    if (c0 > c1) std::swap(c0, c1);
-    if (a0 > a1) std::swap(a0, a1);
-    const double b0 = std::max(c0, a0), b1 = std::min(c1, a1);
-    if (b0 <= b1) {
-      lo = std::min(lo, b0);
-      hi = std::max(hi, b1);
+    disc(discA, ax, ay);
+    disc(discB, bx, by);
+    if (x0 > x1) continue;
+    if (mirrored) {
+      const int64_t t = x0;
+      x0 = -1 - x1;
+      x1 = -1 - t;
     }
-    if (lo > hi) continue;
-    // Truncation is within a pixel of floor and ceil, which the slack pixel on each side covers.
-    int64_t x0 = std::max<int64_t>(static_cast<int64_t>((lo - 1) * 0.5) - 1, 0);
-    int64_t x1 = std::min<int64_t>(static_cast<int64_t>((hi - 1) * 0.5) + 1, AT.Width - 1);
-    while (x0 <= x1 && !inside(2 * x0 + 1, Y)) ++x0;
-    while (x1 >= x0 && !inside(2 * x1 + 1, Y)) --x1;
-    if (x0 <= x1) FillSpan(AT.At(x0, y), x1 - x0 + 1, AColor);
+    AT.Span(y, x0, x1, AColor);
   }
 }
-
-// The rows of an ellipse with doubled semi-axes A and B: for a row at doubled distance d from the
-// centre, the largest doubled offset m >= 0 with (m / A)^2 + (d / B)^2 < 1, or -1 when the row
-// misses it. Rows come in order, so m is walked from the previous row's value.
-struct TEllipseRows {
-  int64_t A, B;
-  int64_t M = 0;
-  int64_t HalfRow(int64_t AD) {
-    if (A <= 0 || B <= 0) return -1;
-    const int64_t d = std::llabs(AD);
-    if (d >= B) return -1;
-    const uint64_t a2 = static_cast<uint64_t>(A * A);
-    const uint64_t rest = static_cast<uint64_t>(B * B - d * d);
-    if (A < 32768 && B < 32768) {
-      // Every product fits in 64 bits: the usual case, shapes smaller than the screen.
-      const int64_t q = static_cast<int64_t>(a2 * rest);
-      while (M > 0 && (M * B) * (M * B) >= q) --M;
-      while (((M + 1) * B) * ((M + 1) * B) < q) ++M;
-      return M;
-    }
-    // m B < A sqrt(rest), i.e. (m B)^2 < A^2 rest, from a floating-point first guess.
-    M = static_cast<int64_t>(A * std::sqrt(static_cast<double>(rest)) / B);
-    while (M > 0 && !SquareLess(static_cast<uint64_t>(M * B), a2, rest)) --M;
-    while (SquareLess(static_cast<uint64_t>((M + 1) * B), a2, rest)) ++M;
-    return M;
-  }
-};
 
 int64_t ClampCoordinate(int AValue) { return std::clamp<int64_t>(AValue, -FarCoordinate, FarCoordinate); }
 
