@@ -67,11 +67,20 @@ read -r w h < <(window_size "$win")
 sleep 1  # the title screen
 press Return
 
-# The maze with READY! and every dot of row 23, the three house ghosts inside the house.
+# The maze with READY! and every dot of row 23, the three house ghosts inside the house. A press
+# that a slow frame missed leaves the title screen up: press again (one game per press).
+pressed=$SECONDS
 while :; do
   in_time "no maze with READY! appeared"
   take_shot
-  [ "$(count "$wall_colour")" -gt 3000 ] && [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
+  walls=$(count "$wall_colour")
+  [ "$walls" -gt 3000 ] && [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
+  [ "$walls" -gt 3000 ] && fail "the maze showed without READY!: the countdown was missed or skipped"
+  if [ $((SECONDS - pressed)) -ge 4 ]; then
+    echo "Enter not taken on the title screen; pressing again"
+    press Return
+    pressed=$SECONDS
+  fi
   sleep 0.1
 done
 cp "$shot" "$scratch/ready.png"
@@ -133,10 +142,16 @@ done
 
 # A fresh press starts a new game: READY! again, GAME OVER gone and the maze full.
 press Return
+pressed=$SECONDS
 while :; do
   in_time "a fresh Enter did not start a new game"
   take_shot
   [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
+  if [ $((SECONDS - pressed)) -ge 4 ] && [ "$(count "$gameover_colour" "$text_band")" -gt 50 ]; then
+    echo "Enter not taken on the game-over screen; pressing again"
+    press Return
+    pressed=$SECONDS
+  fi
   sleep 0.1
 done
 [ "$(count "$gameover_colour" "$text_band")" -eq 0 ] || fail "GAME OVER still shows in the new game"
@@ -144,8 +159,11 @@ dots=$(row23_dots)
 [ "$dots" = "$full_row" ] || fail "the new game's row 23 shows dots at columns '$dots', not '$full_row'"
 echo "new game with READY! and a full maze at ${SECONDS} s"
 
-press Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+# Escape is held until the game has gone, so a slow last frame cannot miss it.
+xdotool windowfocus --sync "$win"
+xdotool keydown Escape
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+xdotool keyup Escape 2>/dev/null || true
 kill -0 "$game_pid" 2>/dev/null && fail "Escape did not close the window"
 wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
 game_pid=""
