@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# windows.sh -- the Windows game (gobrun.exe) under Wine in Xvfb: a frameless, always-on-top,
+# centred 960 x 540 splash with its picture and title line, gone after about 3 s; then the
+# 1024 x 768 game window with the title screen, the maze after Enter, the stage letterboxed at
+# 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute.
+# Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to build-win32/gobrun.exe here)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+exe=${2:-$here/../../build-win32/gobrun.exe}
+[ -f "$exe" ] || { echo "FAIL: no Windows build at $exe" >&2; exit 1; }
+command -v wine >/dev/null || { echo "FAIL: wine is not installed (./test installs it)" >&2; exit 1; }
+. "$here/lib/xvfb.sh"
+
+# A prefix of our own, no sound server to be found, and nothing of Wine left behind at the end.
+export WINEPREFIX=$scratch/wine WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME=$scratch XDG_RUNTIME_DIR=$scratch
+unset PULSE_SERVER
+wine_down() { timeout 30 wineserver -k >/dev/null 2>&1 || true; }
+trap 'wine_down; cleanup' EXIT
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# wait_size W H SECONDS: prints the id of the first visible window of that size.
+wait_size() {
+  local i id
+  for i in $(seq $(($3 * 10))); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+      [ "$(window_size "$id")" = "$1 $2" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_xy() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }'; }
+# count COLOUR FILE [CROP]: how many pixels of FILE (or of its CROP, WxH+X+Y) have exactly COLOUR.
+count() {
+  local crop=()
+  [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
+  convert "$2" "${crop[@]}" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
+}
+# lit FILE CROP: how many pixels of that part of FILE are not black.
+lit() {
+  convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
+}
+# box COLOUR FILE: bounding box "left top right bottom" of the pixels of that colour.
+box() {
+  convert "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: |
+    awk -F'[x+]' '{ print $3, $4, $3 + $1, $4 + $2 }'
+}
+press() {
+  xdotool windowfocus --sync "$1"
+  xdotool keydown "$2"
+  sleep 0.2
+  xdotool keyup "$2"
+}
+
+start_xvfb
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, a, "x"); print a[1], a[2] }')
+
+t=$(now)
+timeout 240 wineboot -i >/dev/null 2>&1 || fail "wineboot did not set up the prefix"
+timeout 240 wineserver -w || fail "wineserver did not settle after wineboot"
+echo "wine prefix ready in $(elapsed "$t" "$(now)") s"
+
+wine "$exe" >"$scratch/game.log" 2>&1 &
+game_pid=$!
+
+# The splash: frameless (Motif decorations 0), always on top, not resizable, centred.
+splash=$(wait_size 960 540 60) || fail "no 960 x 540 splash appeared: $(grep -v ALSA "$scratch/game.log" | head -5)"
+t_splash=$(now)
+hints=$(xprop -id "$splash" _MOTIF_WM_HINTS)
+case "$hints" in *"= 0x3, "*", 0x0, "*) ;; *) fail "the splash asks for a frame: $hints" ;; esac
+xprop -id "$splash" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the splash is not always on top"
+xprop -id "$splash" WM_NORMAL_HINTS | grep -q 'maximum size: 960 by 540' || fail "the splash can be resized"
+read -r x y < <(window_xy "$splash")
+[ "$x" = $(((screen_w - 960) / 2)) ] && [ "$y" = $(((screen_h - 540) / 2)) ] ||
+  fail "the splash is at ($x, $y), not centred on the ${screen_w} x ${screen_h} screen"
+sleep 0.5
+import -window "$splash" "$scratch/splash.png"
+# The title line in light cyan (0x00FFF55A) in the band y 489-525, the picture above it.
+title=$(count '#5AF5FF' "$scratch/splash.png" 920x36+20+489)
+outside=$(count '#5AF5FF' "$scratch/splash.png" 960x489+0+0)
+# Above the band the window shows the picture compiled in (1672 x 941, so it fills 960 x 540).
+convert "$here/../../resources/splash.png" -filter box -resize '960x540!' -crop 960x480+0+0 +repage "$scratch/want.png"
+convert "$scratch/splash.png" -crop 960x480+0+0 +repage "$scratch/got.png"
+rmse=$(compare -metric RMSE "$scratch/got.png" "$scratch/want.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' || true)
+echo "splash: $title title pixels in the band, $outside above it; picture differs by RMSE $rmse"
+[ "$title" -ge 200 ] && [ "$outside" -eq 0 ] || fail "no title line in the band y 489-525"
+awk -v e="$rmse" 'BEGIN { exit !(e ~ /^[0-9.]+$/ && e + 0 < 0.05) }' || fail "the splash does not show its picture (RMSE $rmse)"
+xprop -id "$splash" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the splash has no icon"
+
+# Without a window manager Wine waits 2 s for a window it hides to be withdrawn before it lets go
+# of it, so the splash leaves the screen about 5 s after it appeared rather than 3.
+for _ in $(seq 150); do visible "$splash" || break; sleep 0.1; done
+visible "$splash" && fail "the splash is still up 15 s after it appeared"
+up=$(elapsed "$t_splash" "$(now)")
+echo "splash up for about $up s"
+awk -v s="$up" 'BEGIN { exit !(s >= 2.0 && s <= 8.0) }' || fail "the splash stayed $up s, not about 3 s"
+
+win=$(wait_window '^GobRun$' 30) || fail "the game window did not appear"
+read -r w h < <(window_size "$win")
+[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
+read -r x y < <(window_xy "$win")
+[ "$x" = $(((screen_w - 1024) / 2)) ] || fail "the game window is at x $x, not centred"
+xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the game window has no icon"
+
+# The title screen: the yellow game title, and no maze yet.
+sleep 2.5
+import -window "$win" "$scratch/title.png"
+title=$(count '#FFF03C' "$scratch/title.png" 400x100+312+140)
+walls=$(count '#4187FF' "$scratch/title.png")
+echo "title screen: $title title pixels, $walls wall pixels"
+[ "$title" -ge 1000 ] && [ "$walls" -eq 0 ] || fail "the title screen is not shown"
+
+# Enter starts a game: the maze's walls fill x 204-820 of the stage.
+press "$win" Return
+sleep 1.5
+import -window "$win" "$scratch/maze.png"
+walls=$(count '#4187FF' "$scratch/maze.png")
+read -r l0 t0 r0 b0 < <(box '#4187FF' "$scratch/maze.png")
+echo "after Enter: $walls wall pixels in ($l0, $t0)-($r0, $b0)"
+[ "$walls" -ge 10000 ] || fail "Enter did not start a game"
+[ $(((l0 - 204) ** 2)) -le 9 ] && [ $(((r0 - 820) ** 2)) -le 9 ] || fail "the maze does not span x 204-820"
+
+# 1280 x 720: the stage 960 wide between two black bars of 160, everything mapped by 0.9375.
+xdotool windowsize "$win" 1280 720
+sleep 1.5
+read -r w h < <(window_size "$win")
+[ "$w" = 1280 ] && [ "$h" = 720 ] || fail "resize gave ${w}x${h}"
+import -window "$win" "$scratch/wide.png"
+read -r l1 t1 r1 b1 < <(box '#4187FF' "$scratch/wide.png")
+bars=$(($(lit "$scratch/wide.png" 160x720+0+0) + $(lit "$scratch/wide.png" 160x720+1120+0)))
+echo "1280x720: walls in ($l1, $t1)-($r1, $b1), $bars lit pixels in the bars"
+[ "$bars" -eq 0 ] || fail "the bars beside the stage are not black"
+awk -v l0="$l0" -v r0="$r0" -v l1="$l1" -v r1="$r1" -v t0="$t0" -v b0="$b0" -v t1="$t1" -v b1="$b1" 'BEGIN {
+  d = (l1 - (160 + 0.9375 * l0)) ^ 2 + (r1 - (160 + 0.9375 * r0)) ^ 2
+  d += (t1 - 0.9375 * t0) ^ 2 + (b1 - 0.9375 * b0) ^ 2
+  exit !(d <= 16) }' || fail "stage not letterboxed into x 160-1120"
+
+# Escape closes the window and the program ends by itself, successfully.
+press "$win" Escape
+for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "Escape did not end the program within 20 s"
+rc=0
+wait "$game_pid" || rc=$?
+game_pid=""
+[ "$rc" -eq 0 ] || fail "the game exited with $rc: $(grep -v ALSA "$scratch/game.log" | head -5)"
+echo "PASS windows"
