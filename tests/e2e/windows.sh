@@ -2,7 +2,8 @@
 # windows.sh -- the Windows game (gobrun.exe) under Wine in Xvfb: a frameless, always-on-top,
 # centred 960 x 540 splash with its picture and title line, gone after about 3 s; then the
 # 1024 x 768 game window with the title screen, the maze after Enter, the stage letterboxed at
-# 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute.
+# 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute. First,
+# the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end.
 # Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to build-win32/gobrun.exe here)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,6 +64,17 @@ t=$(now)
 timeout 240 wineboot -i >/dev/null 2>&1 || fail "wineboot did not set up the prefix"
 timeout 240 wineserver -w || fail "wineserver did not settle after wineboot"
 echo "wine prefix ready in $(elapsed "$t" "$(now)") s"
+
+# The core's unit tests, built for Windows beside the game, on the headless back end.
+units=$(dirname "$exe")/gobrun_tests.exe
+if [ -f "$units" ]; then
+  timeout 600 wine "$units" --gtest_brief=1 >"$scratch/units.log" 2>&1 ||
+    { grep -v ALSA "$scratch/units.log" | tail -40 >&2; fail "the unit tests failed under Wine"; }
+  grep -E '^\[==========\]|^\[  PASSED  \]' "$scratch/units.log" | sed 's/^/units: /'
+  timeout 60 wineserver -w || true  # a program started next must not meet a server on its way out
+else
+  echo "no $units: unit tests under Wine skipped"
+fi
 
 wine "$exe" >"$scratch/game.log" 2>&1 &
 game_pid=$!
