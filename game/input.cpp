@@ -22,9 +22,15 @@ void TForm1::PollInput() {
     return;
   }
 
+  // An Escape still held from dismissing the splash must not close the game as it opens: the key
+  // counts only once it has been seen up.
   if (IsKeyDown(os::VK_ESCAPE)) {
-    Close();
-    return;
+    if (FEscapeArmed) {
+      Close();
+      return;
+    }
+  } else {
+    FEscapeArmed = true;
   }
 
   FKeyLeft = EitherKeyDown(os::VK_LEFT, KeyA);

@@ -71,6 +71,7 @@ struct TForm1State {
   bool FKeyDown = false;
   bool FKeyStart = false;
   bool FStartLock = false;
+  bool FEscapeArmed = false;  // Escape has been seen up since the window opened
 
   // Audio device.
   std::atomic<os::WaveOutHandle> FWaveOut{0};  // the callback's sign that the stream is live

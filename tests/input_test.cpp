@@ -189,4 +189,17 @@ TEST(Input, EscapeClosesAndWinsOverEveryOtherKey) {
   EXPECT_LT(s.FGobX, x);  // the frame still runs to its end
 }
 
+TEST(Input, EscapeHeldSinceTheWindowOpenedClosesOnlyAfterARelease) {
+  TScenario game;
+  game.Key(os::VK_ESCAPE, true);  // still down from closing the splash
+  game.Frame();
+  game.Frame();
+  EXPECT_EQ(game.Form().ModalResult, mrNone);
+  game.Key(os::VK_ESCAPE, false);
+  game.Frame();
+  game.Key(os::VK_ESCAPE, true);
+  game.Frame();
+  EXPECT_NE(game.Form().ModalResult, mrNone);
+}
+
 }  // namespace
