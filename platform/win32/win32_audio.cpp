@@ -275,7 +275,10 @@ uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TDevice* device = Find(ADevice);
   if (!device) return MMSYSERR_INVALHANDLE;
-  const MMRESULT result = waveOutClose(device->Out);  // refused while buffers are queued
+  // Refused while a buffer is still out, as Windows does; not every implementation of the system
+  // call checks (Wine closes anyway), and a buffer never handed back would be lost to the caller.
+  if (AnyQueued(*device)) return WAVERR_STILLPLAYING;
+  const MMRESULT result = waveOutClose(device->Out);
   if (result != MMSYSERR_NOERROR) return result;
   AcquireSRWLockExclusive(&gDevicesLock);
   for (TDevice** link = &gDevices; *link; link = &(*link)->Next)

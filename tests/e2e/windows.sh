@@ -3,7 +3,8 @@
 # centred 960 x 540 splash with its picture and title line, gone after about 3 s; then the
 # 1024 x 768 game window with the title screen, the maze after Enter, the stage letterboxed at
 # 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute. First,
-# the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end.
+# the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end,
+# and the back end's own tests (gobrun_win32_tests.exe) on the real winmm device and a sound server.
 # Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to build-win32/gobrun.exe here)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +18,11 @@ export WINEPREFIX=$scratch/wine WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME=$scratch XDG_RUNTIME_DIR=$scratch
 unset PULSE_SERVER
-wine_down() { timeout 30 wineserver -k >/dev/null 2>&1 || true; }
+pulse_pid=""
+wine_down() {
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; fi
+}
 trap 'wine_down; cleanup' EXIT
 
 now() { date +%s.%N; }
@@ -70,10 +75,39 @@ units=$(dirname "$exe")/gobrun_tests.exe
 if [ -f "$units" ]; then
   timeout 600 wine "$units" --gtest_brief=1 >"$scratch/units.log" 2>&1 ||
     { grep -v ALSA "$scratch/units.log" | tail -40 >&2; fail "the unit tests failed under Wine"; }
-  grep -E '^\[==========\]|^\[  PASSED  \]' "$scratch/units.log" | sed 's/^/units: /'
+  grep -E '^\[==========\]|^\[  PASSED  \]' "$scratch/units.log" | sed 's/^/units: /' || true
   timeout 60 wineserver -w || true  # a program started next must not meet a server on its way out
 else
   echo "no $units: unit tests under Wine skipped"
+fi
+
+# The Windows back end's own tests. Its wave-out device needs a sound server: a private one with a
+# null sink, for these tests only (the game below finds none and runs mute).
+backend=$(dirname "$exe")/gobrun_win32_tests.exe
+if [ -f "$backend" ]; then
+  sound=()
+  if command -v pulseaudio >/dev/null; then
+    mkdir -m 700 "$scratch/pulse"
+    sock=$scratch/pulse/pulse.sock
+    env -u DISPLAY HOME="$scratch/pulse" XDG_RUNTIME_DIR="$scratch/pulse" pulseaudio --daemonize=no \
+      --enable-memfd=no --exit-idle-time=-1 --disallow-exit --use-pid-file=false -n \
+      --load='module-null-sink sink_name=cap rate=44100 channels=2' \
+      --load="module-native-protocol-unix auth-anonymous=1 socket=$sock" >"$scratch/pulse.log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.1; done
+    [ -S "$sock" ] || fail "the sound server did not start: $(tail -3 "$scratch/pulse.log")"
+    sound=(PULSE_SERVER="unix:$sock")
+  fi
+  env "${sound[@]}" timeout 300 wine "$backend" --gtest_brief=1 >"$scratch/backend.log" 2>&1 ||
+    { grep -v ALSA "$scratch/backend.log" | tail -40 >&2; fail "the Windows back end's tests failed under Wine"; }
+  grep -E '^\[  (PASSED|SKIPPED)  \] [0-9]' "$scratch/backend.log" | sed 's/^/back end: /' || true
+  if [ -n "$pulse_pid" ]; then
+    grep -q '^\[  SKIPPED  \] [0-9]' "$scratch/backend.log" && fail "the wave-out tests found no sound device"
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+    pulse_pid=""
+  fi
+  timeout 60 wineserver -w || true
 fi
 
 wine "$exe" >"$scratch/game.log" 2>&1 &
