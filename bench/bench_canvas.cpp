@@ -145,6 +145,22 @@ void BM_Pie(benchmark::State& AState) {
 }
 BENCHMARK(BM_Pie);
 
+// Gob as the game draws it: pen and brush in one colour.
+void BM_PieOneColour(benchmark::State& AState) {
+  TStage s;
+  TSpots spots;
+  s.Canvas.Pen.Width = 1;
+  s.Canvas.Brush.Color = s.Canvas.Pen.Color;
+  const int dx = static_cast<int>(std::lround(50 * std::cos(0.6))),
+            dy = static_cast<int>(std::lround(50 * std::sin(0.6)));
+  for (auto _ : AState) {
+    int x, y;
+    spots.Next(x, y);
+    s.Canvas.Pie(x - 10, y - 10, x + 10, y + 10, x + dx, y - dy, x + dx, y + dy);
+  }
+}
+BENCHMARK(BM_PieOneColour);
+
 // A ghost's head: the upper half of a 20-pixel disc.
 void BM_Chord(benchmark::State& AState) {
   TStage s;

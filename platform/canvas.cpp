@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -251,14 +252,31 @@ struct TFloorStepper {
     StepQ = FloorDiv(AStep, AD);
     StepR = AStep - StepQ * AD;
   }
+  // Without a branch: the carry comes as irregularly as a line's steps, so it would mispredict.
   void Step() {
-    Q += StepQ;
     R += StepR;
-    if (R >= D) {
-      R -= D;
-      ++Q;
-    }
+    const bool carry = R >= D;
+    Q += StepQ + carry;
+    R -= carry ? D : 0;
   }
+};
+
+// The columns x where AGx x + AG0 + AGy row >= 0, for rows 0, 1, 2, ... one after another: a
+// half-line, every column or none.
+struct TRowHalf {
+  static constexpr int64_t Far = int64_t{1} << 50;  // beyond any column
+  int64_t Gx;
+  TFloorStepper Bound;  // with Gx == 0, the value itself
+  TRowHalf(int64_t AGx, int64_t AG0, int64_t AGy)
+      : Gx(AGx),
+        Bound(AGx > 0 ? AGx - 1 - AG0 : AG0,
+              AGx > 0   ? AGx
+              : AGx < 0 ? -AGx
+                        : 1,
+              AGx > 0 ? -AGy : AGy) {}
+  int64_t Lo() const { return Gx > 0 ? Bound.Q : Gx < 0 || Bound.Q >= 0 ? -Far : Far; }
+  int64_t Hi() const { return Gx < 0 ? Bound.Q : Gx > 0 || Bound.Q >= 0 ? Far : -Far; }
+  void Step() { Bound.Step(); }
 };
 
 // Fills ARows rows of ABytes bytes (K <= ABytes <= 2K) from AP on, AStride apart: two stores of
@@ -469,6 +487,49 @@ inline double Turn(TVec A, TVec B) { return A.Y * B.X - A.X * B.Y; }
 
 }  // namespace
 
+// A Pie whose pen and brush are alike (as every filled figure of the game is) needs no pen
+// tests: each row is its sweep's runs in one colour. The rays r1, r2 are doubled vectors from the
+// centre; the pixel at doubled offset (px, py) from it is in the sweep by the signs of
+// t1 = r1y px - r1x py and t2 = r2x py - r2y px. Each is linear along a row, so t >= 0 holds on a
+// range of columns, whose limit steps exactly from row to row.
+class TPieRuns {
+ public:
+  TPieRuns(int64_t AR1X, int64_t AR1Y, int64_t AR2X, int64_t AR2Y, int64_t ACX, int64_t APY0, bool ANarrow)
+      // With px = 2x + 1 - cx and py = py0 + 2 row.
+      : FSide1(2 * AR1Y, AR1Y * (1 - ACX) - AR1X * APY0, -2 * AR1X),
+        FSide2(-2 * AR2Y, AR2X * APY0 - AR2Y * (1 - ACX), 2 * AR2X),
+        FNarrow(ANarrow) {}
+
+  // Takes the next row's ranges; called once for every row, drawn or not.
+  void NextRow() {
+    FLo1 = FSide1.Lo(), FHi1 = FSide1.Hi(), FLo2 = FSide2.Lo(), FHi2 = FSide2.Hi();
+    FSide1.Step();
+    FSide2.Step();
+  }
+
+  // Draws the current row, whose outer edge covers columns AX0..AX1 (clipped).
+  void Draw(uint8_t* ARow, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
+    auto run = [&](int64_t ALo, int64_t AHi) {
+      ALo = std::max(ALo, AX0);
+      AHi = std::min(AHi, AX1);
+      if (ALo <= AHi) FillSpan(ARow + ALo * 3, AHi - ALo + 1, AColor);
+    };
+    if (FNarrow) {
+      run(std::max(FLo1, FLo2), std::min(FHi1, FHi2));
+    } else if (FLo1 <= FHi1 && FLo2 <= FHi2 && std::max(FLo1, FLo2) <= std::min(FHi1, FHi2) + 1) {
+      run(std::min(FLo1, FLo2), std::max(FHi1, FHi2));  // the two sides overlap: one run
+    } else {
+      run(FLo1, FHi1);
+      run(FLo2, FHi2);
+    }
+  }
+
+ private:
+  TRowHalf FSide1, FSide2;  // t >= 0
+  bool FNarrow;
+  int64_t FLo1 = 0, FHi1 = 0, FLo2 = 0, FHi2 = 0;
+};
+
 // Ellipse, Pie and Chord: rows of the outer edge, the inside edge splitting pen from brush, and
 // for Pie and Chord a region test per pixel (these shapes are small in the game).
 static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1,
@@ -518,14 +579,37 @@ static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop,
   const double reach1 = penReach * len1, reach2Ray = penReach * len2;
   const double chordSlack = 1e-9 * chordLen, chordReach = penReach * chordLen;
 
+  // Pen and brush alike, as in every filled figure of the game: the pen's edges need no finding.
+  const bool oneColour = std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0;
+  // A Pie in one colour is drawn in runs (TPieRuns) where the tests below are whole numbers in
+  // floating point, which the runs reproduce; with far-out ray points the pixels are decided one
+  // by one.
+  constexpr double RunLimit = 1 << 24;
+  std::optional<TPieRuns> pieRuns;
+  if (AShape == TShape::Pie && !whole && oneColour && target.Width <= (1 << 20) && target.Height <= (1 << 20) &&
+      std::fabs(ray1.X) <= RunLimit && std::fabs(ray1.Y) <= RunLimit && std::fabs(ray2.X) <= RunLimit &&
+      std::fabs(ray2.Y) <= RunLimit) {
+    pieRuns.emplace(static_cast<int64_t>(ray1.X), static_cast<int64_t>(ray1.Y), static_cast<int64_t>(ray2.X),
+                    static_cast<int64_t>(ray2.Y), cx, 2 * rowFirst + 1 - cy, narrow);
+  }
+
   TEllipseRows outerRows{outerA, outerB}, innerRows{innerA, innerB};
   for (int64_t y = rowFirst; y <= rowLast; ++y) {
+    if (pieRuns) pieRuns->NextRow();
     const int64_t Y = 2 * y + 1;
     const int64_t mo = outerRows.HalfRow(Y - cy);
     if (mo < 0) continue;
     const int64_t ox0 = std::max<int64_t>(FirstColumn(cx - mo), 0);
     const int64_t ox1 = std::min(LastColumn(cx + mo), target.Width - 1);
     if (ox0 > ox1) continue;
+    if (pieRuns) {
+      pieRuns->Draw(target.At(0, y), ox0, ox1, pen);
+      continue;
+    }
+    if (whole && oneColour) {
+      FillSpan(target.At(ox0, y), ox1 - ox0 + 1, pen);
+      continue;
+    }
     const int64_t mi = innerRows.HalfRow(Y - cy);
     int64_t ix0 = mi < 0 ? ox1 + 1 : FirstColumn(cx - mi), ix1 = mi < 0 ? ox1 : LastColumn(cx + mi);
     ix0 = std::max(ix0, ox0);
