@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,38 @@ TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokes) {
   }
 }
 
+TEST(Canvas, WideLinesFollowTheExactStrokeRuleAtEveryAngle) {
+  // Seeded segments of every slope, many running off the bitmap, against the rule worked in
+  // whole numbers: doubled, a pixel centre (2x + 1, 2y + 1) is drawn when its squared distance to
+  // the doubled segment is below w^2.
+  std::mt19937 random(7);
+  auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
+  constexpr int W = 23, H = 19;
+  for (int i = 0; i < 600; ++i) {
+    const int x0 = pick(-6, W + 5), y0 = pick(-6, H + 5), w = pick(2, 8);
+    const int x1 = i % 5 == 0 ? x0 : pick(-6, W + 5), y1 = i % 7 == 0 ? y0 : pick(-6, H + 5);
+    TFixture f(W, H);
+    f.Line(x0, y0, x1, y1, w);
+    const int64_t s = w & 1, ax = 2 * x0 + s, ay = 2 * y0 + s, bx = 2 * x1 + s, by = 2 * y1 + s;
+    const int64_t dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int64_t px = 2 * x + 1 - ax, py = 2 * y + 1 - ay, along = px * dx + py * dy;
+        bool inside;
+        if (along <= 0) {
+          inside = px * px + py * py < w * w;
+        } else if (along >= len2) {
+          inside = (px - dx) * (px - dx) + (py - dy) * (py - dy) < w * w;
+        } else {
+          const int64_t cross = px * dy - py * dx;
+          inside = cross * cross < int64_t{w} * w * len2;
+        }
+        ASSERT_EQ(f.Canvas.Pixel(x, y) == Red, inside)
+            << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w << " at " << x << "," << y;
+      }
+  }
+}
+
 // ---- Ellipse, Pie, Chord -------------------------------------------------------------------------
 
 TEST(Canvas, EllipseFillsWithTheBrushInsideAPenBandOfThePensWidth) {
@@ -396,6 +429,36 @@ TEST(Canvas, HalfDiscChordHasAFlatEdgeOnItsDiameter) {
   EXPECT_EQ(f.Canvas.Pixel(8, 4), Blue);
 }
 
+TEST(Canvas, OneColourShapesCoverTheSamePixelsAsTwoColourOnes) {
+  // The game fills every figure with pen and brush alike, which takes a shorter way than telling
+  // the pen's edges from the brush; the pixels covered must be the same either way.
+  std::mt19937 random(11);
+  auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
+  for (int i = 0; i < 400; ++i) {
+    const int l = pick(-8, 20), t = pick(-8, 20), r = l + pick(0, 22), b = t + pick(0, 22);
+    const int x1 = pick(-30, 50), y1 = pick(-30, 50), x2 = i % 9 == 0 ? x1 : pick(-30, 50), y2 = pick(-30, 50);
+    const int width = pick(1, 4);
+    const bool pie = i % 2 == 0;
+    auto draw = [&](TFixture& AF) {
+      AF.Canvas.Pen.Width = width;
+      if (pie) {
+        AF.Canvas.Pie(l, t, r, b, x1, y1, x2, y2);
+      } else {
+        AF.Canvas.Ellipse(l, t, r, b);
+      }
+    };
+    TFixture one(24, 24), two(24, 24);
+    one.Canvas.Pen.Color = one.Canvas.Brush.Color = White;
+    draw(one);
+    draw(two);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x)
+        ASSERT_EQ(one.Canvas.Pixel(x, y) == White, two.Canvas.Pixel(x, y) != 0)
+            << (pie ? "pie " : "ellipse ") << l << "," << t << "," << r << "," << b << " rays " << x1 << "," << y1
+            << " " << x2 << "," << y2 << " w" << width << " at " << x << "," << y;
+  }
+}
+
 // ---- Clipping ------------------------------------------------------------------------------------
 
 TEST(Canvas, DrawingBeyondTheEdgesNeverWritesOutside) {
@@ -529,7 +592,7 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
 }
 
 TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
-  // Long rows take the scaler's unrolled path; every pixel must still show the source pixel
+  // Long rows take the scaler's block copies; every pixel must still show the source pixel
   // floor((x - l + 0.5) * sw / dw), and the pixels either side of the rectangle stay untouched.
   struct TCase {
     int SourceW, L, R;
@@ -563,6 +626,38 @@ TEST(Canvas, StretchDrawClipsAPartlyVisibleDestination) {
   target.Canvas().StretchDraw(0, 0, 2, 2, source);
   EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,1");
   EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,3");
+}
+
+TEST(Canvas, StretchDrawFollowsTheRuleForAnyMappingAndWritesNothingElse) {
+  // Seeded mappings up, down and level, clipped on any side, into a padded bitmap full of noise:
+  // every byte must be the rule's pixel inside the clipped rectangle and untouched everywhere
+  // else, row padding and the spare byte included. One canvas draws them all, so each change of
+  // mapping must replace the last one's plan.
+  std::mt19937 random(5);
+  auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
+  TBitmap target;
+  for (int i = 0; i < 400; ++i) {
+    TBitmap source;
+    MakeNumbered(source, pick(1, 60), pick(1, 6));
+    target.SetSize(pick(1, 70), pick(1, 6));
+    const size_t bytes = static_cast<size_t>(target.Stride()) * target.Height() + 1;
+    for (size_t k = 0; k < bytes; ++k) target.Bits()[k] = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> before(target.Bits(), target.Bits() + bytes);
+    const int l = pick(-20, target.Width()), r = l + pick(1, 90), t = pick(-2, 2), b = t + pick(1, 8);
+    target.Canvas().StretchDraw(l, t, r, b, source);
+    for (size_t k = 0; k < bytes; ++k) {
+      const int y = static_cast<int>(k / target.Stride()), x = static_cast<int>(k % target.Stride()) / 3;
+      uint8_t want = before[k];
+      if (y < target.Height() && x < target.Width() && x >= l && x < r && y >= t && y < b) {
+        const int64_t sx = (2 * int64_t{x - l} + 1) * source.Width() / (2 * int64_t{r - l});
+        const int64_t sy = (2 * int64_t{y - t} + 1) * source.Height() / (2 * int64_t{b - t});
+        want = source.Scanline(static_cast<int>(sy))[3 * sx + k % target.Stride() % 3];
+      }
+      ASSERT_EQ(target.Bits()[k], want) << source.Width() << "x" << source.Height() << " into " << l << "," << t << ","
+                                        << r << "," << b << " on " << target.Width() << "x" << target.Height()
+                                        << ": byte " << k;
+    }
+  }
 }
 
 // ---- Recorder ------------------------------------------------------------------------------------
