@@ -267,13 +267,10 @@ struct TRowHalf {
   static constexpr int64_t Far = int64_t{1} << 50;  // beyond any column
   int64_t Gx;
   TFloorStepper Bound;  // with Gx == 0, the value itself
+  // Gx > 0: x >= ceil(-(G0 + Gy row) / Gx) = floor((Gx - 1 - G0 - Gy row) / Gx);
+  // Gx < 0: x <= floor((G0 + Gy row) / -Gx).
   TRowHalf(int64_t AGx, int64_t AG0, int64_t AGy)
-      : Gx(AGx),
-        Bound(AGx > 0 ? AGx - 1 - AG0 : AG0,
-              AGx > 0   ? AGx
-              : AGx < 0 ? -AGx
-                        : 1,
-              AGx > 0 ? -AGy : AGy) {}
+      : Gx(AGx), Bound(AGx > 0 ? AGx - 1 - AG0 : AG0, AGx == 0 ? 1 : std::llabs(AGx), AGx > 0 ? -AGy : AGy) {}
   int64_t Lo() const { return Gx > 0 ? Bound.Q : Gx < 0 || Bound.Q >= 0 ? -Far : Far; }
   int64_t Hi() const { return Gx < 0 ? Bound.Q : Gx > 0 || Bound.Q >= 0 ? Far : -Far; }
   void Step() { Bound.Step(); }
@@ -531,7 +528,7 @@ class TPieRuns {
 };
 
 // Ellipse, Pie and Chord: rows of the outer edge, the inside edge splitting pen from brush, and
-// for Pie and Chord a region test per pixel (these shapes are small in the game).
+// for a Chord or a two-coloured Pie a region test per pixel (these shapes are small in the game).
 static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1,
                            int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
