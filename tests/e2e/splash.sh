@@ -47,7 +47,16 @@ stop_game() {
   wait "$game_pid" 2>/dev/null || true
   game_pid=""
 }
-has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; }
+# The icon is set right after the window is made; on a loaded machine the property can show up a
+# moment after the window itself, so give it a few seconds before calling it missing.
+has_icon() {
+  local i
+  for i in $(seq 30); do
+    xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 start_xvfb
 # With no window manager the atom for frame hints does not exist and SDL would skip them; making it
