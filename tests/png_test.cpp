@@ -18,7 +18,7 @@ namespace {
 
 // What a test picture is made of: the IHDR fields, optional palette and tRNS, and the raw rows
 // exactly as the PNG stores them.
-struct TPngSpec {
+struct TPngRecipe {
   int Width = 1, Height = 1;
   int Depth = 8;
   int ColourType = PNG_COLOR_TYPE_RGB;
@@ -35,35 +35,35 @@ void AppendBytes(png_structp APng, png_bytep AData, size_t ACount) {
   out->insert(out->end(), AData, AData + ACount);
 }
 
-bool WriteInto(png_structp APng, png_infop AInfo, const TPngSpec* ASpec, png_bytep* ARows) {
+bool WriteInto(png_structp APng, png_infop AInfo, const TPngRecipe* ARecipe, png_bytep* ARows) {
   if (setjmp(png_jmpbuf(APng))) return false;
-  png_set_IHDR(APng, AInfo, ASpec->Width, ASpec->Height, ASpec->Depth, ASpec->ColourType, ASpec->Interlace,
+  png_set_IHDR(APng, AInfo, ARecipe->Width, ARecipe->Height, ARecipe->Depth, ARecipe->ColourType, ARecipe->Interlace,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!ASpec->Palette.empty())
-    png_set_PLTE(APng, AInfo, ASpec->Palette.data(), static_cast<int>(ASpec->Palette.size()));
-  if (!ASpec->PaletteAlpha.empty())
-    png_set_tRNS(APng, AInfo, ASpec->PaletteAlpha.data(), static_cast<int>(ASpec->PaletteAlpha.size()), nullptr);
-  if (ASpec->GreyKey) {
+  if (!ARecipe->Palette.empty())
+    png_set_PLTE(APng, AInfo, ARecipe->Palette.data(), static_cast<int>(ARecipe->Palette.size()));
+  if (!ARecipe->PaletteAlpha.empty())
+    png_set_tRNS(APng, AInfo, ARecipe->PaletteAlpha.data(), static_cast<int>(ARecipe->PaletteAlpha.size()), nullptr);
+  if (ARecipe->GreyKey) {
     png_color_16 key{};
-    key.gray = static_cast<png_uint_16>(ASpec->GreyKeyValue);
+    key.gray = static_cast<png_uint_16>(ARecipe->GreyKeyValue);
     png_set_tRNS(APng, AInfo, nullptr, 0, &key);
   }
   png_write_info(APng, AInfo);
-  if (ASpec->Depth == 16) png_set_swap(APng);  // our rows hold 16-bit samples little-endian
+  if (ARecipe->Depth == 16) png_set_swap(APng);  // our rows hold 16-bit samples little-endian
   png_write_image(APng, ARows);
   png_write_end(APng, nullptr);
   return true;
 }
 
-std::vector<uint8_t> MakePng(const TPngSpec& ASpec) {
+std::vector<uint8_t> MakePng(const TPngRecipe& ARecipe) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  const size_t rowBytes = ASpec.Rows.size() / ASpec.Height;
-  std::vector<png_bytep> rows(ASpec.Height);
-  for (int y = 0; y < ASpec.Height; ++y) rows[y] = const_cast<png_bytep>(ASpec.Rows.data()) + rowBytes * y;
-  const bool ok = WriteInto(png, info, &ASpec, rows.data());
+  const size_t rowBytes = ARecipe.Rows.size() / ARecipe.Height;
+  std::vector<png_bytep> rows(ARecipe.Height);
+  for (int y = 0; y < ARecipe.Height; ++y) rows[y] = const_cast<png_bytep>(ARecipe.Rows.data()) + rowBytes * y;
+  const bool ok = WriteInto(png, info, &ARecipe, rows.data());
   png_destroy_write_struct(&png, &info);
   EXPECT_TRUE(ok);
   return out;
@@ -71,10 +71,10 @@ std::vector<uint8_t> MakePng(const TPngSpec& ASpec) {
 
 // A 2 x 2 RGB picture: red, green / blue, white.
 std::vector<uint8_t> SmallRgb() {
-  TPngSpec spec;
-  spec.Width = spec.Height = 2;
-  spec.Rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-  return MakePng(spec);
+  TPngRecipe recipe;
+  recipe.Width = recipe.Height = 2;
+  recipe.Rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  return MakePng(recipe);
 }
 
 TEST(Png, DecodesRgbIntoRgbaAndBitmap) {
@@ -97,7 +97,7 @@ TEST(Png, DecodesRgbIntoRgbaAndBitmap) {
 
 struct TColourCase {
   const char* Name;
-  TPngSpec Spec;
+  TPngRecipe Recipe;
   std::vector<uint8_t> Rgba;  // what the reader must give
 };
 
@@ -105,80 +105,81 @@ std::vector<TColourCase> ColourCases() {
   std::vector<TColourCase> cases;
   {
     TColourCase c{"palette with transparency", {}, {}};
-    c.Spec.Width = 3;
-    c.Spec.ColourType = PNG_COLOR_TYPE_PALETTE;
-    c.Spec.Palette = {{10, 20, 30}, {200, 100, 50}, {0, 0, 0}};
-    c.Spec.PaletteAlpha = {255, 128};  // entry 2 has none listed: opaque
-    c.Spec.Rows = {1, 0, 2};
+    c.Recipe.Width = 3;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_PALETTE;
+    c.Recipe.Palette = {{10, 20, 30}, {200, 100, 50}, {0, 0, 0}};
+    c.Recipe.PaletteAlpha = {255, 128};  // entry 2 has none listed: opaque
+    c.Recipe.Rows = {1, 0, 2};
     c.Rgba = {200, 100, 50, 128, 10, 20, 30, 255, 0, 0, 0, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"4-bit palette", {}, {}};
-    c.Spec.Width = 2;
-    c.Spec.Depth = 4;
-    c.Spec.ColourType = PNG_COLOR_TYPE_PALETTE;
-    c.Spec.Palette = {{1, 2, 3}, {4, 5, 6}};
-    c.Spec.Rows = {0x10};
+    c.Recipe.Width = 2;
+    c.Recipe.Depth = 4;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_PALETTE;
+    c.Recipe.Palette = {{1, 2, 3}, {4, 5, 6}};
+    c.Recipe.Rows = {0x10};
     c.Rgba = {4, 5, 6, 255, 1, 2, 3, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"8-bit grey", {}, {}};
-    c.Spec.Width = 2;
-    c.Spec.ColourType = PNG_COLOR_TYPE_GRAY;
-    c.Spec.Rows = {0, 77};
+    c.Recipe.Width = 2;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_GRAY;
+    c.Recipe.Rows = {0, 77};
     c.Rgba = {0, 0, 0, 255, 77, 77, 77, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"1-bit grey with a transparent key", {}, {}};
-    c.Spec.Width = 3;
-    c.Spec.Depth = 1;
-    c.Spec.ColourType = PNG_COLOR_TYPE_GRAY;
-    c.Spec.GreyKey = true;
-    c.Spec.GreyKeyValue = 0;
-    c.Spec.Rows = {0xA0};  // 1, 0, 1
+    c.Recipe.Width = 3;
+    c.Recipe.Depth = 1;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_GRAY;
+    c.Recipe.GreyKey = true;
+    c.Recipe.GreyKeyValue = 0;
+    c.Recipe.Rows = {0xA0};  // 1, 0, 1
     c.Rgba = {255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"grey with alpha", {}, {}};
-    c.Spec.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    c.Spec.Rows = {90, 40};
+    c.Recipe.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    c.Recipe.Rows = {90, 40};
     c.Rgba = {90, 90, 90, 40};
     cases.push_back(c);
   }
   {
     TColourCase c{"RGBA", {}, {}};
-    c.Spec.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    c.Spec.Rows = {1, 2, 3, 4};
+    c.Recipe.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    c.Recipe.Rows = {1, 2, 3, 4};
     c.Rgba = {1, 2, 3, 4};
     cases.push_back(c);
   }
   {
     TColourCase c{"16-bit RGB", {}, {}};
-    c.Spec.Width = 2;
-    c.Spec.Depth = 16;
+    c.Recipe.Width = 2;
+    c.Recipe.Depth = 16;
     // little-endian samples: 0xFFFF, 0x0000, 0x8080 / 0x1234, 0x00FF, 0xFF00
-    c.Spec.Rows = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x34, 0x12, 0xFF, 0x00, 0x00, 0xFF};
+    c.Recipe.Rows = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x34, 0x12, 0xFF, 0x00, 0x00, 0xFF};
     c.Rgba = {255, 0, 128, 255, 18, 1, 254, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"16-bit grey with alpha", {}, {}};
-    c.Spec.Depth = 16;
-    c.Spec.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    c.Spec.Rows = {0x00, 0x80, 0xFF, 0xFF};
+    c.Recipe.Depth = 16;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    c.Recipe.Rows = {0x00, 0x80, 0xFF, 0xFF};
     c.Rgba = {128, 128, 128, 255};
     cases.push_back(c);
   }
   {
     TColourCase c{"interlaced RGB", {}, {}};
-    c.Spec.Width = 3;
-    c.Spec.Height = 3;
-    c.Spec.Interlace = PNG_INTERLACE_ADAM7;
-    for (int i = 0; i < 9; ++i) c.Spec.Rows.insert(c.Spec.Rows.end(), {uint8_t(i * 20), uint8_t(i), uint8_t(200 - i)});
+    c.Recipe.Width = 3;
+    c.Recipe.Height = 3;
+    c.Recipe.Interlace = PNG_INTERLACE_ADAM7;
+    for (int i = 0; i < 9; ++i)
+      c.Recipe.Rows.insert(c.Recipe.Rows.end(), {uint8_t(i * 20), uint8_t(i), uint8_t(200 - i)});
     for (int i = 0; i < 9; ++i) c.Rgba.insert(c.Rgba.end(), {uint8_t(i * 20), uint8_t(i), uint8_t(200 - i), 255});
     cases.push_back(c);
   }
@@ -189,20 +190,20 @@ TEST(Png, ConvertsEveryOtherColourTypeToRgba) {
   for (const TColourCase& c : ColourCases()) {
     SCOPED_TRACE(c.Name);
     TPngImage image;
-    ASSERT_TRUE(image.LoadFromMemory(MakePng(c.Spec)));
-    EXPECT_EQ(image.Width(), c.Spec.Width);
-    EXPECT_EQ(image.Height(), c.Spec.Height);
+    ASSERT_TRUE(image.LoadFromMemory(MakePng(c.Recipe)));
+    EXPECT_EQ(image.Width(), c.Recipe.Width);
+    EXPECT_EQ(image.Height(), c.Recipe.Height);
     EXPECT_EQ(image.Rgba(), c.Rgba);
   }
 }
 
 TEST(Png, LaysTransparentPixelsOverBlack) {
-  TPngSpec spec;
-  spec.Width = 2;
-  spec.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.Rows = {200, 100, 50, 128, 255, 255, 255, 0};
+  TPngRecipe recipe;
+  recipe.Width = 2;
+  recipe.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+  recipe.Rows = {200, 100, 50, 128, 255, 255, 255, 0};
   TPngImage image;
-  ASSERT_TRUE(image.LoadFromMemory(MakePng(spec)));
+  ASSERT_TRUE(image.LoadFromMemory(MakePng(recipe)));
   TBitmap bitmap;
   image.AssignTo(bitmap);
   const uint8_t expected[6] = {25, 50, 100, 0, 0, 0};
@@ -256,13 +257,13 @@ std::vector<uint8_t> HeaderOnly(uint32_t AWidth, uint32_t AHeight) {
 // Complete, valid 1-bit grey pictures: cheap to make, yet a reader without its limits would
 // decode them into hundreds of megabytes.
 std::vector<uint8_t> BlankGrey(int AWidth, int AHeight) {
-  TPngSpec spec;
-  spec.Width = AWidth;
-  spec.Height = AHeight;
-  spec.Depth = 1;
-  spec.ColourType = PNG_COLOR_TYPE_GRAY;
-  spec.Rows.assign(static_cast<size_t>((AWidth + 7) / 8) * AHeight, 0);
-  return MakePng(spec);
+  TPngRecipe recipe;
+  recipe.Width = AWidth;
+  recipe.Height = AHeight;
+  recipe.Depth = 1;
+  recipe.ColourType = PNG_COLOR_TYPE_GRAY;
+  recipe.Rows.assign(static_cast<size_t>((AWidth + 7) / 8) * AHeight, 0);
+  return MakePng(recipe);
 }
 
 TEST(Png, RefusesAbsurdSizes) {

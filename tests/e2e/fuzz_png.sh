@@ -21,8 +21,8 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 # Seeds: the game's icons, and 8 x 8 pictures in each colour type and depth, plain and interlaced.
 cp "$root"/resources/icons/gobrun-16.png "$root"/resources/icons/gobrun-32.png "$out/seeds/"
 i=0
-for spec in "0 1" "0 2" "0 4" "0 8" "0 16" "2 8" "2 16" "3 8" "4 8" "4 16" "6 8" "6 16"; do
-  read -r type depth <<<"$spec"
+for kind in "0 1" "0 2" "0 4" "0 8" "0 16" "2 8" "2 16" "3 8" "4 8" "4 16" "6 8" "6 16"; do
+  read -r type depth <<<"$kind"
   for interlace in None PNG; do
     convert -size 8x8 plasma:fractal -seed 1 -define png:color-type="$type" -define png:bit-depth="$depth" \
       -interlace "$interlace" "$out/seeds/seed$i.png" 2>/dev/null || true
