@@ -98,6 +98,9 @@ TEST_F(Threads, FramesOfPlayBesideTheAudioThread) {
   TForm1 form;
   TForm1State& s = TForm1Access::State(form);
   StartPump();
+  // The pump may already be far ahead; count the buffers from here, or a starved pump could let
+  // every frame through without playing a single one of them.
+  const int before = played_.load();
   headless::SetKeyDown(os::VK_RETURN, true);
   for (int frame = 0; frame < 600; ++frame) {
     if (frame == 5) {
@@ -109,7 +112,7 @@ TEST_F(Threads, FramesOfPlayBesideTheAudioThread) {
     form.PollInput();
     form.UpdateGame(step);
     // About one buffer per frame, as in real time, so the starts land all through the stream.
-    ASSERT_TRUE(WaitForPlayed(frame + 1));
+    ASSERT_TRUE(WaitForPlayed(before + frame + 1));
   }
   StopPump();
   EXPECT_GT(played_.load(), 0);
