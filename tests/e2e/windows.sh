@@ -110,11 +110,25 @@ if [ -f "$backend" ]; then
   timeout 60 wineserver -w || true
 fi
 
-wine "$exe" >"$scratch/game.log" 2>&1 &
-game_pid=$!
+# The first program with windows in a fresh prefix makes Wine start its desktop process; on a
+# loaded machine that start can miss Wine's own deadline, and the program is then refused every
+# window. That is Wine's start-up, not the game: one more try, said out loud, separates the two.
+start_windows_game() {
+  wine "$exe" >"$scratch/game.log" 2>&1 &
+  game_pid=$!
+}
+start_windows_game
+if ! splash=$(wait_size 960 540 60); then
+  kill -0 "$game_pid" 2>/dev/null || ! grep -q 'cannot open the game window' "$scratch/game.log" &&
+    fail "no 960 x 540 splash appeared: $(grep -v ALSA "$scratch/game.log" | head -5)"
+  echo "Wine refused the first windows ($(grep -v ALSA "$scratch/game.log" | head -1)); trying once more"
+  timeout 60 wineserver -w || true
+  start_windows_game
+  splash=$(wait_size 960 540 60) ||
+    fail "no 960 x 540 splash appeared: $(grep -v ALSA "$scratch/game.log" | head -5)"
+fi
 
 # The splash: frameless (Motif decorations 0), always on top, not resizable, centred.
-splash=$(wait_size 960 540 60) || fail "no 960 x 540 splash appeared: $(grep -v ALSA "$scratch/game.log" | head -5)"
 t_splash=$(now)
 hints=$(xprop -id "$splash" _MOTIF_WM_HINTS)
 case "$hints" in *"= 0x3, "*", 0x0, "*) ;; *) fail "the splash asks for a frame: $hints" ;; esac
