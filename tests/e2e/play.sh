@@ -13,12 +13,6 @@ here=$(dirname "$0")
 deadline=150  # seconds for the whole run; a lost game normally takes about a minute
 shot=$scratch/shot.png
 
-press() {
-  xdotool windowfocus --sync "$win"
-  xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup "$1"
-}
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game exited: $(cat "$scratch/game.log")"; }
 in_time() { [ "$SECONDS" -lt "$deadline" ] || fail "$1 within ${deadline} s"; }
 take_shot() {
@@ -65,7 +59,7 @@ win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
 read -r w h < <(window_size "$win")
 [ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
 sleep 1  # the title screen
-press Return
+press_key "$win" Return
 
 # The maze with READY! and every dot of row 23, the three house ghosts inside the house. A press
 # that a slow frame missed leaves the title screen up: press again (one game per press).
@@ -78,7 +72,7 @@ while :; do
   [ "$walls" -gt 3000 ] && fail "the maze showed without READY!: the countdown was missed or skipped"
   if [ $((SECONDS - pressed)) -ge 4 ]; then
     echo "Enter not taken on the title screen; pressing again"
-    press Return
+    press_key "$win" Return
     pressed=$SECONDS
   fi
   sleep 0.1
@@ -141,7 +135,7 @@ for entry in "${house_ghosts[@]}"; do
 done
 
 # A fresh press starts a new game: READY! again, GAME OVER gone and the maze full.
-press Return
+press_key "$win" Return
 pressed=$SECONDS
 while :; do
   in_time "a fresh Enter did not start a new game"
@@ -149,7 +143,7 @@ while :; do
   [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
   if [ $((SECONDS - pressed)) -ge 4 ] && [ "$(count "$gameover_colour" "$text_band")" -gt 50 ]; then
     echo "Enter not taken on the game-over screen; pressing again"
-    press Return
+    press_key "$win" Return
     pressed=$SECONDS
   fi
   sleep 0.1

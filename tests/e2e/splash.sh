@@ -23,21 +23,6 @@ grep -qx 'Icon=gobrun' "$prefix/share/applications/gobrun.desktop" || fail "the 
 game=$prefix/bin/gobrun
 convert -size 64x36 xc:red "$prefix/bin/splash.png"
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-
-# wait_size W H SECONDS: prints the id of the first visible window of that size.
-wait_size() {
-  local i id
-  for i in $(seq $(($3 * 50))); do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
-      [ "$(window_size "$id")" = "$1 $2" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.02
-  done
-  return 1
-}
-visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 start_game() {
   SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
   game_pid=$!

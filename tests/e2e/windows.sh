@@ -25,20 +25,6 @@ wine_down() {
 }
 trap 'wine_down; cleanup' EXIT
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-# wait_size W H SECONDS: prints the id of the first visible window of that size.
-wait_size() {
-  local i id
-  for i in $(seq $(($3 * 10))); do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
-      [ "$(window_size "$id")" = "$1 $2" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 window_xy() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }'; }
 # count COLOUR FILE [CROP]: how many pixels of FILE (or of its CROP, WxH+X+Y) have exactly COLOUR.
 count() {
@@ -54,12 +40,6 @@ lit() {
 box() {
   convert "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: |
     awk -F'[x+]' '{ print $3, $4, $3 + $1, $4 + $2 }'
-}
-press() {
-  xdotool windowfocus --sync "$1"
-  xdotool keydown "$2"
-  sleep 0.2
-  xdotool keyup "$2"
 }
 
 start_xvfb
@@ -175,7 +155,7 @@ echo "title screen: $title title pixels, $walls wall pixels"
 [ "$title" -ge 1000 ] && [ "$walls" -eq 0 ] || fail "the title screen is not shown"
 
 # Enter starts a game: the maze's walls fill x 204-820 of the stage.
-press "$win" Return
+press_key "$win" Return
 sleep 1.5
 import -window "$win" "$scratch/maze.png"
 walls=$(count '#4187FF' "$scratch/maze.png")
@@ -200,7 +180,7 @@ awk -v l0="$l0" -v r0="$r0" -v l1="$l1" -v r1="$r1" -v t0="$t0" -v b0="$b0" -v t
   exit !(d <= 16) }' || fail "stage not letterboxed into x 160-1120"
 
 # Escape closes the window and the program ends by itself, successfully.
-press "$win" Escape
+press_key "$win" Escape
 for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$game_pid" 2>/dev/null && fail "Escape did not end the program within 20 s"
 rc=0

@@ -61,3 +61,25 @@ hold_until_exit() {
   xdotool keyup "$1" 2>/dev/null || true
   return "$rc"
 }
+# Wall-clock seconds, and the difference of two of them to the hundredth.
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# wait_size W H SECONDS: prints the id of the first visible window of that size.
+wait_size() {
+  local i id
+  for i in $(seq $(($3 * 20))); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+      [ "$(window_size "$id")" = "$1 $2" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# press_key ID KEY: focuses the window and holds KEY long enough for a frame's poll to see it.
+press_key() {
+  xdotool windowfocus --sync "$1"
+  xdotool keydown "$2"
+  sleep 0.2
+  xdotool keyup "$2"
+}
