@@ -1,0 +1,96 @@
+# packaging.cmake -- what a packager takes: the license, the manual page and the software-centre
+# metadata installed with the game, and CPack's Debian package (Linux) and zip (Windows).
+#   cmake --install BUILD --strip --prefix P;  cd BUILD && cpack -G DEB  (or -G ZIP in build-win32)
+
+# Packages carry the version the game shows on its splash. The project and the Windows version
+# record keep 1.0.0, so every package version variable is set here rather than taken from them.
+set(GOBRUN_RELEASE_VERSION 0.3.9)
+set(GOBRUN_HOMEPAGE https://github.com/gobrun/gobrun)
+set(GOBRUN_MAINTAINER "The GobRun team <gobrun@users.noreply.github.com>")
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # One folder: the self-contained executable with its license and a few lines on how to play.
+  install(TARGETS gobrun RUNTIME DESTINATION .)
+  install(FILES LICENSE DESTINATION .)
+  configure_file(resources/windows-readme.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+elseif(GOBRUN_SDL)
+  include(GNUInstallDirs)
+  # Resolve every symbol at start so the relocated tables can be made read-only (Debian's hardening).
+  target_link_options(gobrun PRIVATE -Wl,-z,now)
+  install(FILES resources/io.github.gobrun.GobRun.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # Debian's conventions: manual pages and changelogs gzipped without a time stamp, the license
+  # as a machine-readable copyright file (which calls the MIT license Expat).
+  find_program(GOBRUN_GZIP gzip REQUIRED)
+  set(docs ${CMAKE_CURRENT_BINARY_DIR}/docs)
+  add_custom_command(OUTPUT ${docs}/gobrun.6.gz ${docs}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${docs}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/gobrun.6 ${docs}/gobrun.6
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog ${docs}/changelog
+    COMMAND ${GOBRUN_GZIP} -9nf ${docs}/gobrun.6 ${docs}/changelog
+    DEPENDS docs/gobrun.6 resources/debian/changelog
+    VERBATIM)
+  add_custom_target(gobrun_docs ALL DEPENDS ${docs}/gobrun.6.gz ${docs}/changelog.gz)
+
+  file(READ LICENSE license)
+  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" terms "${license}")
+  string(REGEX REPLACE "\n+$" "" terms "${terms}")
+  string(REPLACE "\n" "\n " terms " ${terms}")
+  string(REPLACE "\n \n" "\n .\n" terms "${terms}")
+  file(WRITE ${docs}/copyright
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: GobRun\n"
+    "Upstream-Contact: ${GOBRUN_MAINTAINER}\n"
+    "Source: ${GOBRUN_HOMEPAGE}\n\n"
+    "Files: *\n"
+    "Copyright: 2026 the GobRun team\n"
+    "License: Expat\n${terms}\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+
+  install(FILES ${docs}/gobrun.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gobrun)
+endif()
+
+set(CPACK_PACKAGE_NAME gobrun)
+set(CPACK_PACKAGE_VENDOR "the GobRun team")
+set(CPACK_PACKAGE_CONTACT "${GOBRUN_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${GOBRUN_HOMEPAGE})
+set(CPACK_PACKAGE_VERSION ${GOBRUN_RELEASE_VERSION})
+string(REPLACE "." ";" parts ${GOBRUN_RELEASE_VERSION})
+list(GET parts 0 CPACK_PACKAGE_VERSION_MAJOR)
+list(GET parts 1 CPACK_PACKAGE_VERSION_MINOR)
+list(GET parts 2 CPACK_PACKAGE_VERSION_PATCH)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "maze-chase arcade game")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build.*/")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME gobrun-${GOBRUN_RELEASE_VERSION}-win32)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_VERSION ${GOBRUN_RELEASE_VERSION})
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GOBRUN_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GOBRUN_HOMEPAGE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The splash's title line is set in whatever scalable font fontconfig finds.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+  # The long description under the summary: CPack indents its lines and marks the blank one.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Steer Gob, a round fellow with an opening mouth, through a maze of 28 by 31
+tiles, eating 240 dots and 4 power pellets while four ghosts hunt you. A power
+pellet turns the ghosts blue for a few seconds, and then Gob can eat them. A
+bonus fruit appears twice per stage, each cleared maze starts a faster stage,
+and an extra life comes every 10,000 points.
+
+Keyboard only: arrow keys or W/A/S/D steer, Enter or Space start a game,
+Escape quits. Every picture and sound is made while the game runs.")
+endif()
+include(CPack)
