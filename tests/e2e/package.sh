@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# package.sh -- what a packager gets: the manual page renders without warnings, the desktop entry
+# and the AppStream metainfo validate offline, the Debian package holds exactly the game's files
+# with its dependencies and passes lintian without errors or warnings, the game installed from it
+# fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
+# the stripped self-contained exe with LICENSE and README.txt.
+# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to build-win32 at the root)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+win=${2:-$root/build-win32}
+. "$here/lib/xvfb.sh"
+version=0.3.9
+id=io.github.gobrun.GobRun
+for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb cpack unzip file; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
+done
+
+# ---- The sources: manual page, desktop entry, metainfo.
+groff -man -ww -Tutf8 "$root/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
+[ ! -s "$scratch/groff.err" ] || fail "the manual page renders with warnings: $(cat "$scratch/groff.err")"
+for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS'; do
+  grep -q "^$section" <(sed 's/.\x08//g' "$scratch/man.txt") || fail "the manual page has no $section"
+done
+desktop-file-validate "$root/resources/$id.desktop" >"$scratch/desktop.out" 2>&1 ||
+  fail "desktop entry: $(cat "$scratch/desktop.out")"
+[ ! -s "$scratch/desktop.out" ] || fail "desktop entry: $(cat "$scratch/desktop.out")"
+# The one remark allowed is the capitals in the id, which is the game's chosen name.
+validate_metainfo() {
+  appstreamcli validate --no-net --pedantic "$1" >"$scratch/appstream.out" 2>&1 ||
+    fail "metainfo does not validate: $(cat "$scratch/appstream.out")"
+  ! grep -E '^[EWIP]: ' "$scratch/appstream.out" | grep -v "cid-contains-uppercase-letter $id\$" ||
+    fail "metainfo: $(cat "$scratch/appstream.out")"
+}
+validate_metainfo "$root/resources/$id.metainfo.xml"
+echo "sources: manual page, desktop entry and metainfo are clean"
+
+# ---- The Debian package.
+arch=$(dpkg --print-architecture)
+deb=$build/gobrun_${version}_${arch}.deb
+rm -f "$deb"
+(cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || fail "cpack -G DEB: $(tail -n 20 "$scratch/cpack.log")"
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = gobrun ] || fail "package name is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "package version is $(field Version), not the game's $version"
+[ "$(field Section)" = games ] || fail "section is $(field Section)"
+[ "$(field Architecture)" = "$arch" ] || fail "architecture is $(field Architecture)"
+field Maintainer | grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "no maintainer with an address: $(field Maintainer)"
+[ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
+# Found by dpkg-shlibdeps from the binary, so the libraries it links must all be there.
+for lib in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libpng16-16; do
+  field Depends | grep -qE "(^|, )$lib( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
+done
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$scratch/files"
+{
+  echo "-rwxr-xr-x ./usr/games/gobrun"
+  echo "-rw-r--r-- ./usr/share/applications/$id.desktop"
+  echo "-rw-r--r-- ./usr/share/doc/gobrun/changelog.gz"
+  echo "-rw-r--r-- ./usr/share/doc/gobrun/copyright"
+  for n in 128 16 24 256 32 48 64; do echo "-rw-r--r-- ./usr/share/icons/hicolor/${n}x${n}/apps/gobrun.png"; done
+  echo "-rw-r--r-- ./usr/share/man/man6/gobrun.6.gz"
+  echo "-rw-r--r-- ./usr/share/metainfo/$id.metainfo.xml"
+} | sort -k2 >"$scratch/expected"
+diff -u "$scratch/expected" "$scratch/files" >&2 || fail "the package holds other files than the game's (above)"
+dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { exit 1 }' || fail "a folder in the package is not 755"
+
+lintian -I -E --pedantic "$deb" 2>/dev/null >"$scratch/lintian.out" || true
+echo "lintian:"
+sed 's/^/  /' "$scratch/lintian.out"
+! grep -qE '^[EW]: ' "$scratch/lintian.out" || fail "lintian reports errors or warnings"
+
+# ---- What it installs, unpacked as dpkg would.
+dest=$scratch/root
+dpkg-deb -x "$deb" "$dest"
+game=$dest/usr/games/gobrun
+file -b "$game" | grep -q ', stripped' || fail "the game is not stripped: $(file -b "$game")"
+desktop-file-validate "$dest/usr/share/applications/$id.desktop" || fail "the installed desktop entry is not valid"
+validate_metainfo "$dest/usr/share/metainfo/$id.metainfo.xml"
+grep -qx "Exec=gobrun" "$dest/usr/share/applications/$id.desktop" || fail "the desktop entry does not start gobrun"
+zcat "$dest/usr/share/man/man6/gobrun.6.gz" | groff -man -ww -Tutf8 2>&1 >/dev/null | grep . && fail "installed manual page warns"
+zcat "$dest/usr/share/doc/gobrun/changelog.gz" | head -n 1 | grep -q "^gobrun ($version)" ||
+  fail "the changelog does not start at $version"
+grep -q '^License: Expat$' "$dest/usr/share/doc/gobrun/copyright" || fail "the copyright file names no license"
+grep -q 'Permission is hereby granted, free of charge' "$dest/usr/share/doc/gobrun/copyright" ||
+  fail "the copyright file lacks the license text"
+
+# Without a display: the game's own one line and exit status 1, never a hang or a crash.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$game" ignored --arguments >"$scratch/nodisplay.out" \
+  2>"$scratch/nodisplay.err" || status=$?
+[ "$status" -eq 1 ] || fail "without a display the game exited with $status, not 1: $(cat "$scratch/nodisplay.err")"
+[ "$(grep -c '^gobrun: ' "$scratch/nodisplay.err")" -eq 1 ] ||
+  fail "without a display the game did not say why in one line of its own: $(cat "$scratch/nodisplay.err")"
+echo "without a display: exit 1, $(grep '^gobrun: ' "$scratch/nodisplay.err")"
+
+# Without a sound device (ALSA pointed at a card that does not exist): the game plays on, mute.
+start_xvfb
+SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 "$game" >"$scratch/mute.log" 2>&1 &
+game_pid=$!
+splash=$(wait_size 960 540 30) || fail "the installed game showed no splash: $(cat "$scratch/mute.log")"
+press_key "$splash" Return
+window=$(wait_window '^GobRun$' 15) || fail "the installed game opened no window: $(cat "$scratch/mute.log")"
+press_key "$window" Return
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a sound device: $(cat "$scratch/mute.log")"
+xdotool windowfocus --sync "$window"
+hold_until_exit Escape "$game_pid" 15 || fail "Escape did not end the mute game"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the mute game exited with $status"
+echo "without a sound device: played and quit with exit 0"
+
+# ---- The Windows zip, from the cross build.
+if [ ! -f "$win/CPackConfig.cmake" ]; then
+  echo "no Windows build at $win: zip not checked (./test builds it first)"
+else
+  zip=$win/gobrun-$version-win32.zip
+  rm -f "$zip"
+  (cd "$win" && cpack -G ZIP >"$scratch/cpack-win.log" 2>&1) || fail "cpack -G ZIP: $(tail -n 20 "$scratch/cpack-win.log")"
+  [ -f "$zip" ] || fail "cpack made no $(basename "$zip")"
+  top=gobrun-$version-win32
+  unzip -Z1 "$zip" | grep -v '/$' | sort >"$scratch/zip.files"
+  printf '%s\n' "$top/LICENSE" "$top/README.txt" "$top/gobrun.exe" | sort >"$scratch/zip.expected"
+  diff -u "$scratch/zip.expected" "$scratch/zip.files" >&2 || fail "the zip holds other files than exe, LICENSE, README.txt"
+  unzip -l "$zip"
+  unzip -q "$zip" -d "$scratch/win"
+  exe=$scratch/win/$top/gobrun.exe
+  file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' || fail "not a 32-bit GUI exe: $(file -b "$exe")"
+  ! i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' || fail "the exe in the zip keeps its debug information"
+  # Only libraries every Windows has: nothing to ship beside it.
+  i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u >"$scratch/dlls"
+  grep -vxE '(kernel32|user32|gdi32|winmm|ole32|oleaut32|windowscodecs|msvcrt|advapi32|shell32|comctl32)\.dll' \
+    "$scratch/dlls" && fail "the exe needs a library Windows does not have (above)"
+  cmp -s "$root/LICENSE" "$scratch/win/$top/LICENSE" || fail "the zip's LICENSE is not the project's"
+  grep -q $'\r$' "$scratch/win/$top/README.txt" || fail "README.txt lacks Windows line ends"
+  echo "zip: $(basename "$zip"), exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <"$scratch/dlls")"
+fi
+echo "PASS package"
