@@ -221,6 +221,7 @@ class TReferee {
 
 struct TTally {
   int Games = 0, Deaths = 0, StagesCleared = 0, GhostsEaten = 0, TopStage = 1;
+  long Frames = 0;
 };
 
 // Plays AGames whole games at a fixed step, each from stage AFirstStage; false with the fault and its
@@ -245,6 +246,7 @@ struct TTally {
     }
 
     game.Frame();
+    ++tally.Frames;
     // Drawing every frame would dominate the run; a frame now and then covers every state.
     if (frame % 97 == 0) game.Form().RenderFrame();
 
@@ -268,6 +270,7 @@ struct TTally {
     }
   }
   ATotal.Games += tally.Games;
+  ATotal.Frames += tally.Frames;
   ATotal.Deaths += tally.Deaths;
   ATotal.StagesCleared += tally.StagesCleared;
   ATotal.GhostsEaten += tally.GhostsEaten;
@@ -298,8 +301,8 @@ TEST(Soak, WholeGamesKeepEveryRuleAtAnyStep) {
   EXPECT_GT(tally.StagesCleared, 0);
   EXPECT_GT(tally.GhostsEaten, 0);
   EXPECT_GE(tally.Deaths, tally.Games * 3);
-  std::printf("soak: %d games, %d deaths, %d stages cleared (up to stage %d), %d ghosts eaten\n", tally.Games,
-              tally.Deaths, tally.StagesCleared, tally.TopStage, tally.GhostsEaten);
+  std::printf("soak: %d games, %ld frames checked, %d deaths, %d stages cleared (up to stage %d), %d ghosts eaten\n",
+              tally.Games, tally.Frames, tally.Deaths, tally.StagesCleared, tally.TopStage, tally.GhostsEaten);
 }
 
 }  // namespace
