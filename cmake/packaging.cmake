@@ -25,33 +25,33 @@ elseif(GOBRUN_SDL)
   # Debian's conventions: manual pages and changelogs gzipped without a time stamp, the license
   # as a machine-readable copyright file (which calls the MIT license Expat).
   find_program(GOBRUN_GZIP gzip REQUIRED)
-  set(docs ${CMAKE_CURRENT_BINARY_DIR}/docs)
-  add_custom_command(OUTPUT ${docs}/gobrun.6.gz ${docs}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${docs}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/gobrun.6 ${docs}/gobrun.6
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog ${docs}/changelog
-    COMMAND ${GOBRUN_GZIP} -9nf ${docs}/gobrun.6 ${docs}/changelog
+  set(GOBRUN_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
+  add_custom_command(OUTPUT ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GOBRUN_DOC_OUT}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/gobrun.6 ${GOBRUN_DOC_OUT}/gobrun.6
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog ${GOBRUN_DOC_OUT}/changelog
+    COMMAND ${GOBRUN_GZIP} -9nf ${GOBRUN_DOC_OUT}/gobrun.6 ${GOBRUN_DOC_OUT}/changelog
     DEPENDS docs/gobrun.6 resources/debian/changelog
     VERBATIM)
-  add_custom_target(gobrun_docs ALL DEPENDS ${docs}/gobrun.6.gz ${docs}/changelog.gz)
+  add_custom_target(gobrun_docs ALL DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz)
 
-  file(READ LICENSE license)
-  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" terms "${license}")
-  string(REGEX REPLACE "\n+$" "" terms "${terms}")
-  string(REPLACE "\n" "\n " terms " ${terms}")
-  string(REPLACE "\n \n" "\n .\n" terms "${terms}")
-  file(WRITE ${docs}/copyright
+  file(READ LICENSE GOBRUN_LICENSE)
+  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE}")
+  string(REGEX REPLACE "\n+$" "" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE_TERMS}")
+  string(REPLACE "\n" "\n " GOBRUN_LICENSE_TERMS " ${GOBRUN_LICENSE_TERMS}")
+  string(REPLACE "\n \n" "\n .\n" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE_TERMS}")
+  file(WRITE ${GOBRUN_DOC_OUT}/copyright
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: GobRun\n"
     "Upstream-Contact: ${GOBRUN_MAINTAINER}\n"
     "Source: ${GOBRUN_HOMEPAGE}\n\n"
     "Files: *\n"
     "Copyright: 2026 the GobRun team\n"
-    "License: Expat\n${terms}\n")
+    "License: Expat\n${GOBRUN_LICENSE_TERMS}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
-  install(FILES ${docs}/gobrun.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gobrun)
+  install(FILES ${GOBRUN_DOC_OUT}/gobrun.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${GOBRUN_DOC_OUT}/copyright ${GOBRUN_DOC_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gobrun)
 endif()
 
 set(CPACK_PACKAGE_NAME gobrun)
@@ -59,10 +59,10 @@ set(CPACK_PACKAGE_VENDOR "the GobRun team")
 set(CPACK_PACKAGE_CONTACT "${GOBRUN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${GOBRUN_HOMEPAGE})
 set(CPACK_PACKAGE_VERSION ${GOBRUN_RELEASE_VERSION})
-string(REPLACE "." ";" parts ${GOBRUN_RELEASE_VERSION})
-list(GET parts 0 CPACK_PACKAGE_VERSION_MAJOR)
-list(GET parts 1 CPACK_PACKAGE_VERSION_MINOR)
-list(GET parts 2 CPACK_PACKAGE_VERSION_PATCH)
+string(REPLACE "." ";" GOBRUN_VERSION_PARTS ${GOBRUN_RELEASE_VERSION})
+list(GET GOBRUN_VERSION_PARTS 0 CPACK_PACKAGE_VERSION_MAJOR)
+list(GET GOBRUN_VERSION_PARTS 1 CPACK_PACKAGE_VERSION_MINOR)
+list(GET GOBRUN_VERSION_PARTS 2 CPACK_PACKAGE_VERSION_PATCH)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "maze-chase arcade game")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
