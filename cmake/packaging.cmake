@@ -20,7 +20,7 @@ elseif(GOBRUN_SDL)
   include(GNUInstallDirs)
   # Resolve every symbol at start so the relocated tables can be made read-only (Debian's hardening).
   target_link_options(gobrun PRIVATE -Wl,-z,now)
-  install(FILES resources/io.github.gobrun.GobRun.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES resources/io.github.gobrun.gobrun.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # Debian's conventions: manual pages and changelogs gzipped without a time stamp, the license
   # as a machine-readable copyright file (which calls the MIT license Expat).

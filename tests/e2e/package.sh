@@ -12,7 +12,7 @@ root=$(cd "$here/../.." && pwd)
 win=${2:-$root/build-win32}
 . "$here/lib/xvfb.sh"
 version=0.3.9
-id=io.github.gobrun.GobRun
+id=io.github.gobrun.gobrun
 for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb cpack unzip file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
 done
@@ -26,12 +26,10 @@ done
 desktop-file-validate "$root/resources/$id.desktop" >"$scratch/desktop.out" 2>&1 ||
   fail "desktop entry: $(cat "$scratch/desktop.out")"
 [ ! -s "$scratch/desktop.out" ] || fail "desktop entry: $(cat "$scratch/desktop.out")"
-# The one remark allowed is the capitals in the id, which is the game's chosen name.
 validate_metainfo() {
   appstreamcli validate --no-net --pedantic "$1" >"$scratch/appstream.out" 2>&1 ||
     fail "metainfo does not validate: $(cat "$scratch/appstream.out")"
-  ! grep -E '^[EWIP]: ' "$scratch/appstream.out" | grep -v "cid-contains-uppercase-letter $id\$" ||
-    fail "metainfo: $(cat "$scratch/appstream.out")"
+  ! grep -E '^[EWIP]: ' "$scratch/appstream.out" || fail "metainfo: $(cat "$scratch/appstream.out")"
 }
 validate_metainfo "$root/resources/$id.metainfo.xml"
 echo "sources: manual page, desktop entry and metainfo are clean"
