@@ -143,6 +143,8 @@ EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanva
     };
   }
   p.context.putImageData(p.image, 0, 0);
+  // For the page's tests and speed figures: frames presented, and when the first one was.
+  if (!Module.gobrunFrames) Module.gobrunFirstFrameMs = performance.now();
   Module.gobrunFrames = (Module.gobrunFrames || 0) + 1;
 });
 
