@@ -183,6 +183,7 @@ async function main() {
     await hold(page, 'Enter', 150);
     check(await waitFor(js, `gobrunTest.count([${ReadyColor}], 430, 415, 594, 455) > 20`, 3), 'Enter gives READY!');
     check(await waitFor(js, 'gobrunTest.state().samples > 4096', 5), 'sound samples are produced after the first key');
+    check(await js('Module.gobrunAudio.context.sampleRate') === 22050, 'the sound plays at 22,050 Hz');
 
     // ---- Play: Gob heads left by itself; holding the right arrow turns it round.
     check(await waitFor(js, `gobrunTest.count([${ReadyColor}], 430, 415, 594, 455) === 0`, 8), 'play begins after READY!');
