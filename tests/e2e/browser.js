@@ -94,7 +94,7 @@ const pageHelpers = `window.gobrunTest = {
   state() {
     const s = this.stage();
     return {width: s.width, height: s.height, frameless: s.className === 'frameless', frames: Module.gobrunFrames || 0,
-            samples: Module._GobRunSamplesPlayed ? Module._GobRunSamplesPlayed() : -1,
+            samples: Module.calledRun ? Module._GobRunSamplesPlayed() : -1,  // -1 until the module runs
             ended: !!Module.gobrunEnded, audio: !!Module.gobrunAudio,
             endedLine: document.getElementById('ended').hidden ? '' : document.getElementById('ended').textContent};
   }
