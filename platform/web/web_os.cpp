@@ -172,6 +172,12 @@ void AttachPage() {
 
 }  // namespace
 
+// For the page's tests: bit 0 whether the key AVirtualKey reads down, bit 1 whether the page has
+// the keyboard focus.
+extern "C" EMSCRIPTEN_KEEPALIVE int GobRunKeyboard(int AVirtualKey) {
+  return ((os::GetAsyncKeyState(AVirtualKey) & 0x8000) ? 1 : 0) | (gPage.Focused ? 2 : 0);
+}
+
 namespace web {
 
 void DetachPage() {

@@ -198,6 +198,18 @@ async function main() {
     check(left && back && back.x < left.x - 20, `the left arrow moves Gob left (x ${left?.x?.toFixed(1)} -> ${back?.x?.toFixed(1)})`);
     check(await js('window.scrollX === 0 && window.scrollY === 0'), 'arrows do not scroll the page');
 
+    // ---- Focus: a key held when the page loses the focus is released, and stays so on return.
+    const VK_UP = 0x26;
+    await page.keyboard.down('ArrowUp');
+    check(await waitFor(js, `Module._GobRunKeyboard(${VK_UP}) === 3`, 1), 'a held key reads down while the page has the focus');
+    const other = await browser.newPage();
+    await other.bringToFront();
+    check(await waitFor(js, `Module._GobRunKeyboard(${VK_UP}) === 0`, 2), 'without the focus no key reads down');
+    await page.bringToFront();
+    check(await waitFor(js, `Module._GobRunKeyboard(${VK_UP}) === 2`, 2), 'back in focus, the key let go elsewhere reads up');
+    await other.close();
+    await page.keyboard.up('ArrowUp');
+
     // ---- Resizing letterboxes, in device pixels.
     await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1});
     check(await waitFor(js, 'gobrunTest.state().width === 1280 && gobrunTest.state().height === 720', 3), 'the client follows the page to 1280 x 720');
