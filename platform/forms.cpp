@@ -19,6 +19,16 @@ void TApplication::Run() {
   }
 }
 
+bool TApplication::RunOnce() {
+  if (FTerminated) return false;
+  os::ProcessMessages();
+  TTimer::CheckTimers();
+  if (FTerminated) return false;
+  bool done = true;
+  if (FOnIdle) FOnIdle(FIdleContext, done);
+  return !FTerminated;
+}
+
 TForm::~TForm() {
   if (FWindow) os::DestroyWindow(FWindow);
 }

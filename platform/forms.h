@@ -30,6 +30,10 @@ class TApplication {
 
   // Shows the main form and runs the message loop until the main form has closed.
   void Run();
+  // One pass of the loop without its wait, for a host that owns the loop itself (the browser's
+  // animation frame): pending messages, due timers, then the idle handler once. False once the
+  // application has been terminated.
+  bool RunOnce();
   // Ends Run after the current pass (the main form's Close does this).
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }

@@ -1,8 +1,10 @@
 // os.h -- the narrow system layer under the game: clock, keys, windows, wave-out audio, resources, text.
 //
 // Exactly one back end implements it, chosen by the build: platform/sdl for the Linux game,
-// platform/headless for tests and tools, platform/win32 for Windows. Nothing above platform/
-// includes a system header.
+// platform/headless for tests and tools, platform/win32 for Windows, platform/web for the
+// browser. Nothing above platform/ includes a system header. In the browser the page's thread
+// never blocks: Sleep and WaitMessage return at once, and the browser's animation frame is the
+// wait between frames.
 #pragma once
 
 #include <cstdint>

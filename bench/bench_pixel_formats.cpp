@@ -1,0 +1,37 @@
+// bench_pixel_formats.cpp -- turning a presented picture into the browser's RGBA, beside a memset of
+// the RGBA bytes it writes (the floor for any conversion).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/pixel_formats.h"
+
+namespace {
+
+void BM_ConvertBgr24ToRgba(benchmark::State& AState) {
+  const int w = static_cast<int>(AState.range(0)), h = static_cast<int>(AState.range(1));
+  TBitmap source;
+  source.SetSize(w, h);
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  for (auto _ : AState) {
+    ConvertBgr24ToRgba(source.Bits(), source.Stride(), w, h, rgba.data());
+    benchmark::DoNotOptimize(rgba.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ConvertBgr24ToRgba)->Args({1024, 768})->Args({1920, 1080});
+
+void BM_FillRgba(benchmark::State& AState) {
+  const size_t bytes = static_cast<size_t>(AState.range(0)) * AState.range(1) * 4;
+  std::vector<uint8_t> rgba(bytes);
+  for (auto _ : AState) {
+    std::memset(rgba.data(), 0, bytes);
+    benchmark::DoNotOptimize(rgba.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillRgba)->Args({1024, 768})->Args({1920, 1080});
+
+}  // namespace

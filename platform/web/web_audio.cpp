@@ -1,0 +1,166 @@
+// web_audio.cpp -- the browser's wave-out device: a Web Audio context at the stream's own rate whose
+// script node pulls 512 samples at a time from the queue of written buffers and hands each
+// finished buffer back through the callback.
+//
+// The page has one thread: the node's pulls run between frames, never inside one, so neither the
+// queue nor a buffer can be touched by two at once. The browser keeps a new context suspended
+// until the user first clicks or presses a key; until then nothing is pulled and the game is mute.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/os.h"
+#include "platform/waveout_queue.h"
+
+namespace {
+
+constexpr int BlockSamples = 512;  // one game buffer per pull
+
+struct TWebWaveOut {
+  os::WaveOutProc Callback = nullptr;
+  void* Instance = nullptr;
+  waveout::TWaveQueue Queue;
+  os::WaveHeader* Current = nullptr;  // the buffer being played and how many of its bytes are out
+  uint32_t Offset = 0;
+  int16_t Block[BlockSamples] = {};
+};
+
+TWebWaveOut* gDevice = nullptr;  // the page plays one stream
+double gSamplesPlayed = 0;       // samples taken from written buffers, for the page's tests
+
+os::WaveOutHandle HandleOf(TWebWaveOut* ADevice) { return reinterpret_cast<os::WaveOutHandle>(ADevice); }
+
+TWebWaveOut* Find(os::WaveOutHandle AHandle) { return gDevice && HandleOf(gDevice) == AHandle ? gDevice : nullptr; }
+
+// clang-format off
+// The context and its node; 0 when the page has no Web Audio or refuses the rate.
+EM_JS(int, OpenContext, (int ARate, int ABlock), {
+  try {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    var context = new Context({sampleRate: ARate});
+    var node = context.createScriptProcessor(ABlock, 0, 1);
+    node.onaudioprocess = function(e) {
+      var out = e.outputBuffer.getChannelData(0);
+      var at = _GobRunPullAudio() >> 1;
+      for (var i = 0; i < out.length; ++i) out[i] = HEAP16[at + i] / 32768;
+    };
+    node.connect(context.destination);
+    var resume = function() { if (context.state === "suspended") context.resume(); };
+    ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function(type) {
+      window.addEventListener(type, resume, true);
+    });
+    Module.gobrunAudio = {context: context, node: node, resume: resume};
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, CloseContext, (), {
+  var audio = Module.gobrunAudio;
+  if (!audio) return;
+  ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function(type) {
+    window.removeEventListener(type, audio.resume, true);
+  });
+  audio.node.onaudioprocess = null;
+  audio.node.disconnect();
+  audio.context.close();
+  Module.gobrunAudio = null;
+});
+// clang-format on
+
+}  // namespace
+
+// The node's pull: the next 512 samples of the written buffers, silence where the ring ran dry.
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* GobRunPullAudio() {
+  static int16_t silence[BlockSamples];
+  TWebWaveOut* d = gDevice;
+  if (!d) return silence;
+  auto* out = reinterpret_cast<uint8_t*>(d->Block);
+  uint32_t left = sizeof d->Block;
+  while (left > 0) {
+    if (!d->Current) {
+      d->Current = d->Queue.Pop();
+      d->Offset = 0;
+      if (!d->Current) {
+        std::memset(out, 0, left);
+        break;
+      }
+    }
+    const uint32_t n = std::min(left, d->Current->BufferLength - d->Offset);
+    std::memcpy(out, static_cast<const uint8_t*>(d->Current->Data) + d->Offset, n);
+    out += n;
+    left -= n;
+    d->Offset += n;
+    gSamplesPlayed += n / 2;
+    if (d->Offset >= d->Current->BufferLength) {
+      os::WaveHeader* done = d->Current;
+      d->Current = nullptr;
+      waveout::ReportDone(done, d->Callback, HandleOf(d), d->Instance);  // may queue it again at once
+    }
+  }
+  return d->Block;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double GobRunSamplesPlayed() { return gSamplesPlayed; }
+
+namespace os {
+
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+  if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
+  if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
+  if (gDevice) return waveout::MMSYSERR_ALLOCATED;
+  if (!OpenContext(static_cast<int>(AFormat.SamplesPerSec), BlockSamples)) return waveout::MMSYSERR_BADDEVICEID;
+  gDevice = new TWebWaveOut;
+  gDevice->Callback = ACallback;
+  gDevice->Instance = AInstance;
+  *ADevice = HandleOf(gDevice);
+  if (ACallback) ACallback(*ADevice, WOM_OPEN, AInstance, nullptr, 0);
+  return waveout::MMSYSERR_NOERROR;
+}
+
+uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  if (!Find(ADevice)) return waveout::MMSYSERR_INVALHANDLE;
+  return waveout::Prepare(AHeader);
+}
+
+uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  TWebWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  return device->Queue.Write(AHeader);
+}
+
+uint32_t WaveOutReset(WaveOutHandle ADevice) {
+  TWebWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  if (WaveHeader* current = device->Current) {
+    device->Current = nullptr;
+    waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
+  }
+  for (WaveHeader* header = device->Queue.TakeAll(); header;) {
+    WaveHeader* next = header->Next;
+    waveout::ReportDone(header, device->Callback, ADevice, device->Instance);
+    header = next;
+  }
+  return waveout::MMSYSERR_NOERROR;
+}
+
+uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
+  if (!Find(ADevice)) return waveout::MMSYSERR_INVALHANDLE;
+  return waveout::Unprepare(AHeader);
+}
+
+uint32_t WaveOutClose(WaveOutHandle ADevice) {
+  TWebWaveOut* device = Find(ADevice);
+  if (!device) return waveout::MMSYSERR_INVALHANDLE;
+  if (device->Current || device->Queue.Count() > 0) return waveout::WAVERR_STILLPLAYING;  // reset first
+  CloseContext();
+  gDevice = nullptr;
+  if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);
+  delete device;
+  return waveout::MMSYSERR_NOERROR;
+}
+
+}  // namespace os

@@ -1,0 +1,298 @@
+// web_os.cpp -- the browser back end's clock, keyboard, focus and windows, on the page's <canvas>.
+//
+// Every window is the one canvas of the page, the one shown last. A frameless window keeps the
+// client size it was given and sits centred on the page; any other fills the page, and its client
+// size is the canvas's size in device pixels, so PresentFrame letterboxes and stays sharp.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/os.h"
+#include "platform/pixel_formats.h"
+#include "platform/web/web.h"
+
+namespace os {
+struct Window {
+  WindowEvents* Events = nullptr;
+  bool Frameless = false;
+  int Width = 0;  // the client size a frameless window was given
+  int Height = 0;
+  Window* Next = nullptr;
+};
+}  // namespace os
+
+namespace {
+
+constexpr const char* Stage = "#stage";
+
+// Events arrive from the page between frames and are handed on by ProcessMessages, as the
+// system's queue does elsewhere. A full queue drops what comes next: a burst of key repeats.
+struct TEvent {
+  enum TKind : uint8_t { evResize, evPaint, evClick, evKeyDown } Kind;
+  int VirtualKey;
+};
+constexpr int QueueSize = 64;
+
+struct TPage {
+  bool Attached = false;
+  bool Focused = false;
+  bool Keys[256] = {};
+  int PageWidth = 0;  // the page's canvas in device pixels
+  int PageHeight = 0;
+  os::Window* Windows = nullptr;
+  os::Window* Shown = nullptr;
+  TEvent Queue[QueueSize];
+  int QueueHead = 0;
+  int QueueCount = 0;
+  std::vector<uint8_t> Rgba;  // the presented picture as the canvas takes it; grows, never shrinks
+} gPage;
+
+void Post(TEvent::TKind AKind, int AVirtualKey = 0) {
+  if (gPage.QueueCount == QueueSize) return;
+  gPage.Queue[(gPage.QueueHead + gPage.QueueCount) % QueueSize] = TEvent{AKind, AVirtualKey};
+  ++gPage.QueueCount;
+}
+
+void MeasurePage() {
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size(Stage, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) w = h = 0;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  gPage.PageWidth = static_cast<int>(std::lround(w * ratio));
+  gPage.PageHeight = static_cast<int>(std::lround(h * ratio));
+}
+
+// The key's place on the keyboard, whatever the layout prints on it: W/A/S/D stay a cross.
+int VirtualKeyOf(const char* ACode) {
+  if (std::strncmp(ACode, "Key", 3) == 0 && ACode[3] >= 'A' && ACode[3] <= 'Z' && ACode[4] == 0) return ACode[3];
+  if (std::strncmp(ACode, "Digit", 5) == 0 && ACode[5] >= '0' && ACode[5] <= '9' && ACode[6] == 0) return ACode[5];
+  static const struct {
+    const char* Code;
+    int VirtualKey;
+  } keys[] = {{"Enter", os::VK_RETURN},     {"NumpadEnter", os::VK_RETURN}, {"Escape", os::VK_ESCAPE},
+              {"Space", os::VK_SPACE},      {"ArrowLeft", os::VK_LEFT},     {"ArrowUp", os::VK_UP},
+              {"ArrowRight", os::VK_RIGHT}, {"ArrowDown", os::VK_DOWN}};
+  for (const auto& key : keys)
+    if (std::strcmp(ACode, key.Code) == 0) return key.VirtualKey;
+  return 0;
+}
+
+EM_BOOL OnKey(int AType, const EmscriptenKeyboardEvent* AEvent, void*) {
+  const int vk = VirtualKeyOf(AEvent->code);
+  if (vk == 0) return EM_FALSE;
+  const bool down = AType == EMSCRIPTEN_EVENT_KEYDOWN;
+  gPage.Keys[vk] = down;
+  if (down) {
+    gPage.Focused = true;  // a key reached the page, so the page has the focus
+    Post(TEvent::evKeyDown, vk);
+  }
+  // The game's keys are the game's: arrows and Space must not scroll the page. The browser's own
+  // shortcuts (Ctrl+R and the like) are left to it.
+  return !(AEvent->ctrlKey || AEvent->altKey || AEvent->metaKey);
+}
+
+EM_BOOL OnFocus(int AType, const EmscriptenFocusEvent*, void*) {
+  gPage.Focused = AType == EMSCRIPTEN_EVENT_FOCUS;
+  // A key let go while another window had the focus never reaches us: none is held any more.
+  if (!gPage.Focused) std::memset(gPage.Keys, 0, sizeof gPage.Keys);
+  return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  MeasurePage();
+  Post(TEvent::evResize);
+  return EM_FALSE;
+}
+
+EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent*, void*) {
+  Post(TEvent::evClick);
+  return EM_FALSE;
+}
+
+// clang-format off
+EM_JS(int, PageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
+
+// A frameless window: AWidth x AHeight device pixels centred on the page; else the whole page.
+EM_JS(void, StyleStage, (int AFrameless, int AWidth, int AHeight), {
+  var stage = document.getElementById("stage");
+  if (!stage) return;
+  var ratio = window.devicePixelRatio || 1;
+  stage.className = AFrameless ? "frameless" : "";
+  stage.style.width = AFrameless ? (AWidth / ratio) + "px" : "";
+  stage.style.height = AFrameless ? (AHeight / ratio) + "px" : "";
+  if (AFrameless) { stage.width = AWidth; stage.height = AHeight; }
+});
+
+// One putImageData of the picture; the ImageData over the module's memory is made again only
+// when the picture or the memory itself changes.
+EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight), {
+  var stage = document.getElementById("stage");
+  if (!stage) return;
+  if (stage.width !== ACanvasWidth) stage.width = ACanvasWidth;
+  if (stage.height !== ACanvasHeight) stage.height = ACanvasHeight;
+  var p = Module.gobrunPresent;
+  if (!p || p.stage !== stage || p.ptr !== ARgba || p.width !== AWidth || p.height !== AHeight ||
+      p.buffer !== HEAPU8.buffer) {
+    p = Module.gobrunPresent = {
+      stage: stage, ptr: ARgba, width: AWidth, height: AHeight, buffer: HEAPU8.buffer,
+      context: stage.getContext("2d", {alpha: false}),
+      image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ARgba, AWidth * AHeight * 4), AWidth, AHeight)
+    };
+  }
+  p.context.putImageData(p.image, 0, 0);
+  // For the page's tests and speed figures: frames presented, and when the first one was.
+  if (!Module.gobrunFrames) Module.gobrunFirstFrameMs = performance.now();
+  Module.gobrunFrames = (Module.gobrunFrames || 0) + 1;
+});
+
+EM_JS(void, ShowEndedLine, (), {
+  var stage = document.getElementById("stage");
+  if (stage) stage.style.display = "none";
+  var ended = document.getElementById("ended");
+  if (ended) ended.hidden = false;
+  Module.gobrunEnded = true;
+});
+// clang-format on
+
+void AttachPage() {
+  if (gPage.Attached) return;
+  gPage.Attached = true;
+  gPage.Focused = PageHasFocus() != 0;
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, OnResize);
+  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, OnMouseDown);
+}
+
+}  // namespace
+
+// For the page's tests: bit 0 whether the key AVirtualKey reads down, bit 1 whether the page has
+// the keyboard focus.
+extern "C" EMSCRIPTEN_KEEPALIVE int GobRunKeyboard(int AVirtualKey) {
+  return ((os::GetAsyncKeyState(AVirtualKey) & 0x8000) ? 1 : 0) | (gPage.Focused ? 2 : 0);
+}
+
+namespace web {
+
+void DetachPage() {
+  if (!gPage.Attached) return;
+  gPage.Attached = false;
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_focus_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, nullptr);
+  std::memset(gPage.Keys, 0, sizeof gPage.Keys);
+  gPage.QueueCount = 0;
+}
+
+void ShowEnded() { ShowEndedLine(); }
+
+}  // namespace web
+
+namespace os {
+
+int64_t QueryPerformanceFrequency() { return 1000000; }
+int64_t QueryPerformanceCounter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+// The browser's thread must not block: the wait between frames is the browser's own, until the
+// next animation frame.
+void Sleep(uint32_t) {}
+
+int16_t GetAsyncKeyState(int AVirtualKey) {
+  if (AVirtualKey < 0 || AVirtualKey >= 256) return 0;
+  return gPage.Keys[AVirtualKey] ? static_cast<int16_t>(0x8000) : 0;
+}
+
+Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
+  AttachPage();
+  Window* window = new Window;
+  window->Events = AEvents;
+  window->Frameless = AParams.Frameless;
+  window->Width = AParams.ClientWidth;
+  window->Height = AParams.ClientHeight;
+  window->Next = gPage.Windows;
+  gPage.Windows = window;
+  return window;
+}
+
+void DestroyWindow(Window* AWindow) {
+  if (!AWindow) return;
+  for (Window** link = &gPage.Windows; *link; link = &(*link)->Next) {
+    if (*link == AWindow) {
+      *link = AWindow->Next;
+      break;
+    }
+  }
+  if (gPage.Shown == AWindow) gPage.Shown = nullptr;
+  delete AWindow;
+}
+
+void ShowWindow(Window* AWindow) {
+  gPage.Shown = AWindow;
+  StyleStage(AWindow->Frameless, AWindow->Width, AWindow->Height);
+  MeasurePage();
+  Post(TEvent::evPaint);
+}
+
+void SetClientSize(Window* AWindow, int AWidth, int AHeight) {
+  AWindow->Width = AWidth;
+  AWindow->Height = AHeight;
+  if (AWindow->Frameless && gPage.Shown == AWindow) StyleStage(1, AWidth, AHeight);
+  AWindow->Events->OnResize();
+}
+
+void GetClientSize(Window* AWindow, int& AWidth, int& AHeight) {
+  if (AWindow->Frameless || gPage.Shown != AWindow) {
+    AWidth = AWindow->Width;
+    AHeight = AWindow->Height;
+    return;
+  }
+  AWidth = gPage.PageWidth;
+  AHeight = gPage.PageHeight;
+}
+
+bool HasKeyboardFocus(Window* AWindow) { return AWindow && AWindow == gPage.Shown && gPage.Focused; }
+
+void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight) {
+  if (AWindow != gPage.Shown || AWidth <= 0 || AHeight <= 0 || AWidth > ABitmap.Width() || AHeight > ABitmap.Height())
+    return;
+  const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
+  if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
+  ConvertBgr24ToRgba(ABitmap.Bits(), ABitmap.Stride(), AWidth, AHeight, gPage.Rgba.data());
+  int cw = 0, ch = 0;
+  GetClientSize(AWindow, cw, ch);
+  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch);
+}
+
+bool ProcessMessages() {
+  bool handled = false;
+  while (gPage.QueueCount > 0) {
+    const TEvent event = gPage.Queue[gPage.QueueHead];
+    gPage.QueueHead = (gPage.QueueHead + 1) % QueueSize;
+    --gPage.QueueCount;
+    handled = true;
+    Window* w = gPage.Shown;
+    if (!w) continue;
+    switch (event.Kind) {
+      case TEvent::evResize: w->Events->OnResize(); break;
+      case TEvent::evPaint: w->Events->OnPaint(); break;
+      case TEvent::evClick: w->Events->OnClick(); break;
+      case TEvent::evKeyDown: w->Events->OnKeyDown(event.VirtualKey); break;
+    }
+  }
+  return handled;
+}
+
+void WaitMessage(uint32_t) {}
+
+const char* LastError() { return ""; }
+
+}  // namespace os

@@ -1,0 +1,45 @@
+// web_resources.cpp -- the browser back end's resources: data compiled into the module, no path of
+// its own, and the page's icon.
+#include <emscripten/emscripten.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/os.h"
+#include "platform/png.h"
+#include "resources/embedded.h"
+
+namespace {
+
+// clang-format off
+// The tab's icon from the PNG's bytes; the previous one the module set is let go.
+EM_JS(void, SetPageIcon, (const uint8_t* APng, int ASize), {
+  var link = document.querySelector("link[rel=icon]");
+  if (!link) { link = document.createElement("link"); link.rel = "icon"; document.head.appendChild(link); }
+  if (Module.gobrunIconUrl) URL.revokeObjectURL(Module.gobrunIconUrl);
+  Module.gobrunIconUrl = URL.createObjectURL(new Blob([HEAPU8.slice(APng, APng + ASize)], {type: "image/png"}));
+  link.href = Module.gobrunIconUrl;
+});
+// clang-format on
+
+}  // namespace
+
+namespace os {
+
+std::span<const uint8_t> FindResource(const char* AName) {
+  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
+    if (std::strcmp(EmbeddedResources[i].Name, AName) == 0)
+      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
+  return {};
+}
+
+// A page has no folder of its own to look for files in.
+std::string ExecutablePath() { return {}; }
+
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
+  TPngImage image;
+  if (!AWindow || !image.LoadFromMemory(APng)) return;
+  SetPageIcon(APng.data(), static_cast<int>(APng.size()));
+}
+
+}  // namespace os

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port,
+# makes the native snapshots it is compared with, and runs browser.js (puppeteer-core).
+# Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
+#   SITE_DIR: the page, gobrun.js and gobrun.wasm; NATIVE_BUILD_DIR: holds gobrun_snapshot;
+#   TEST_DIR: a build folder for puppeteer-core (installed there by npm when missing).
+set -euo pipefail
+site=$(realpath "$1")
+native=$(realpath "$2")
+testdir=$(mkdir -p "$3" && realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+for f in index.html gobrun.js gobrun.wasm; do [ -f "$site/$f" ] || fail "$site has no $f"; done
+extra=$(find "$site" -mindepth 1 -not -name index.html -not -name gobrun.js -not -name gobrun.wasm)
+[ -z "$extra" ] || fail "the site holds more than the page, its .js and .wasm: $extra"
+[ -x /usr/bin/chromium ] || fail "no /usr/bin/chromium (./test installs it)"
+if [ ! -f "$testdir/node_modules/puppeteer-core/package.json" ]; then
+  command -v npm >/dev/null || fail "no npm to install puppeteer-core with"
+  (cd "$testdir" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@23 >/dev/null)
+fi
+
+scratch=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for situation in intro title; do
+  "$native/gobrun_snapshot" "$situation" "$scratch/$situation.png" || fail "no native $situation snapshot"
+done
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$scratch/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start"
+  sleep 0.1
+done
+
+node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
