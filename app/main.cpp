@@ -8,6 +8,9 @@ int main() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
   ShowSplash("Gob Run", "0.3.9", 3000);
+  // Asked to quit while the splash showed (its close, a signal): no game window. The status is 0
+  // however the request came, as for the game window's own close.
+  if (Application.Terminated()) return 0;
   TForm1 form;
   if (!form.Handle()) {
     std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
