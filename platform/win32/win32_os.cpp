@@ -75,9 +75,20 @@ LRESULT CALLBACK WindowProc(HWND AHwnd, UINT AMessage, WPARAM AWParam, LPARAM AL
   return DefWindowProcW(AHwnd, AMessage, AWParam, ALParam);
 }
 
+DWORD gMainThread = 0;
+
+// Ctrl+C, Ctrl+Break or the console closing: a quit request like any other, handled by the main
+// thread's message loop (which closes every window) rather than the system ending us at once.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  PostThreadMessageW(gMainThread, WM_QUIT, 0, 0);
+  return TRUE;
+}
+
 bool RegisterWindowClass() {
   static bool registered = false;
   if (registered) return true;
+  gMainThread = GetCurrentThreadId();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc;
   std::memset(&wc, 0, sizeof wc);
