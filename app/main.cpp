@@ -4,7 +4,10 @@
 #include "app/splash.h"
 #include "game/form.h"
 
-int main() {
+namespace {
+
+// Everything that uses a window or the sound device, all of it gone when this returns.
+int RunGame() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
   ShowSplash("Gob Run", "0.3.9", 3000);
@@ -20,4 +23,12 @@ int main() {
   Application.SetMainForm(&form);
   Application.Run();
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  const int status = RunGame();
+  os::Shutdown();
+  return status;
 }

@@ -2,10 +2,7 @@
 // fitted, its title line, and what closes it.
 #include "app/splash.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -17,6 +14,12 @@
 
 #include "platform/headless/headless.h"
 #include "platform/png.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -135,6 +138,7 @@ TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
   }
 }
 
+#ifndef _WIN32
 // A pipe named splash.png would hold the program in open() until something wrote to it. It counts
 // as missing: whoever opens it for reading is fed a whole green picture, so a loader that waited
 // for the writer would show green.
@@ -166,6 +170,8 @@ TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
   feeder.join();
   if (release >= 0) close(release);
 }
+
+#endif
 
 TEST(SplashFit, LargestSizeWithTheRatioKeptCutToWholePixels) {
   struct TCase {

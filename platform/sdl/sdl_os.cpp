@@ -21,6 +21,8 @@ struct Window {
 
 // sdl_resources.cpp: FindResource, ExecutablePath and the icon's decoding live there.
 void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
+// sdl_text.cpp: the font libraries' end.
+void ShutdownSdlText();
 
 namespace {
 
@@ -242,6 +244,13 @@ void WaitMessage(uint32_t ATimeoutMs) {
 }
 
 const char* LastError() { return gLastError.c_str(); }
+
+// The fonts came after the video subsystem (the splash's title is drawn into its window), so they
+// go first; SDL_Quit then ends every subsystem still running.
+void Shutdown() {
+  ShutdownSdlText();
+  SDL_Quit();
+}
 
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
   if (AWindow) SetSdlWindowIcon(AWindow->Sdl, APng);

@@ -187,11 +187,18 @@ int64_t QueryPerformanceCounter() {
   return value.QuadPart;
 }
 
+namespace {
+bool gFineTimerAsked = false;
+bool gFineTimer = false;
+}  // namespace
+
 void Sleep(uint32_t AMilliseconds) {
-  // The system's default tick is about 15.6 ms; a 1 ms sleep should be close to 1 ms. Held for
-  // the life of the process, which the system ends with it.
-  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
-  (void)fineTimer;
+  // The system's default tick is about 15.6 ms; a 1 ms sleep should be close to 1 ms. Held until
+  // Shutdown.
+  if (!gFineTimerAsked) {
+    gFineTimerAsked = true;
+    gFineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+  }
   ::Sleep(AMilliseconds);
 }
 
@@ -325,6 +332,12 @@ void WaitMessage(uint32_t ATimeoutMs) {
 }
 
 const char* LastError() { return gLastError.c_str(); }
+
+void Shutdown() {
+  if (gFineTimer) timeEndPeriod(1);
+  gFineTimer = false;
+  if (gMainThread) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+}
 
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
   if (!AWindow) return;
