@@ -17,8 +17,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lib/lsan.supp:print_suppr
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 start_xvfb
-SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
-game_pid=$!
+launch_game SDL_AUDIODRIVER=dummy
 splash=$(wait_size 960 540 60) || fail "no splash window appeared"
 press_key "$splash" Return
 win=$(wait_window '^GobRun$' 30) || fail "the game window did not open: $(cat "$scratch/game.log")"

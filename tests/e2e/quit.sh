@@ -12,10 +12,7 @@ here=$(dirname "$0")
 
 # A background job of a script starts with SIGINT ignored; a terminal's Ctrl+C reaches a program
 # that has it at its default, so the game is started that way.
-start_game() {
-  env --default-signal=INT SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
-  game_pid=$!
-}
+start_game() { launch_game --default-signal=INT SDL_AUDIODRIVER=dummy; }
 # expect_quit HOW: the game ends within 10 s with status 0, and no game window shows meanwhile.
 expect_quit() {
   local deadline=$((SECONDS + 10)) rc=0
