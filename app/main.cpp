@@ -4,10 +4,16 @@
 #include "app/splash.h"
 #include "game/form.h"
 
-int main() {
+namespace {
+
+// Everything that uses a window or the sound device, all of it gone when this returns.
+int RunGame() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
   ShowSplash("Gob Run", "0.3.9", 3000);
+  // Asked to quit while the splash showed (its close, a signal): no game window. The status is 0
+  // however the request came, as for the game window's own close.
+  if (Application.Terminated()) return 0;
   TForm1 form;
   if (!form.Handle()) {
     std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
@@ -17,4 +23,12 @@ int main() {
   Application.SetMainForm(&form);
   Application.Run();
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  const int status = RunGame();
+  os::Shutdown();
+  return status;
 }

@@ -19,13 +19,6 @@ std::string ExtractFilePath(const std::string& APath) {
   return slash == std::string::npos ? std::string() : APath.substr(0, slash + 1);
 }
 
-bool FileExists(const std::string& APath) {
-  std::FILE* file = std::fopen(APath.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
-
 }  // namespace
 
 std::string SplashTitleText(const std::string& AGameTitle, const std::string& AVersion) {
@@ -84,9 +77,9 @@ void TSplashForm::LoadPicture() {
   if (std::span<const uint8_t> resource = os::FindResource("SPLASH_IMG"); !resource.empty()) {
     png.LoadFromMemory(resource);
   } else if (const std::string folder = ExtractFilePath(os::ExecutablePath()); !folder.empty()) {
-    // Without a folder the name alone would be looked up in the working folder.
-    const std::string file = folder + "splash.png";
-    if (FileExists(file)) png.LoadFromFile(file);
+    // Without a folder the name alone would be looked up in the working folder. A missing file,
+    // or anything but a regular file, simply does not load.
+    png.LoadFromFile(folder + "splash.png");
   }
   // A picture that does not decode is no picture.
   TBitmap picture;

@@ -34,7 +34,8 @@ class TApplication {
   // animation frame): pending messages, due timers, then the idle handler once. False once the
   // application has been terminated.
   bool RunOnce();
-  // Ends Run after the current pass (the main form's Close does this).
+  // Ends Run after the current pass (the main form's Close does this, and any window the user or
+  // the system asks to close); once set, Run returns at once.
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }
 
@@ -100,7 +101,12 @@ class TForm : protected os::WindowEvents {
  private:
   void OnPaint() override { DoPaint(); }
   void OnResize() override;
-  void OnClose() override { Close(); }
+  // The close button, Alt+F4, a signal, the session ending: the user wants the program gone, so
+  // even a modal form's close ends the application and no window follows it.
+  void OnClose() override {
+    Close();
+    Application.Terminate();
+  }
   void OnClick() override { DoClick(); }
   void OnKeyDown(int AVirtualKey) override;
 

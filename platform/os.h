@@ -56,7 +56,7 @@ struct WindowParams {
   int ClientHeight = 0;
   bool Frameless = false;  // no caption bar or border, not resizable
   bool TopMost = false;
-  bool Hidden = true;      // created hidden; ShowWindow shows it centred on the screen
+  bool Hidden = true;  // created hidden; ShowWindow shows it centred on the screen
 };
 
 // nullptr when no window can be made (no display): the caller reports and gives up.
@@ -124,6 +124,11 @@ std::string ExecutablePath();
 // Gives AWindow the icon held in the PNG APng (any size; 32 bits per pixel keeps its transparency).
 // Nothing happens when the PNG cannot be read.
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng);
+
+// ---- Shutdown --------------------------------------------------------------------------------
+// Ends every library the back end started (fonts, windowing, the system layer) in the reverse order
+// of their start. Called once on the way out, after every window and the sound device are closed.
+void Shutdown();
 
 // ---- Text ------------------------------------------------------------------------------------
 // One line of UTF-8 text in a box: the system's font AFontName or its closest match, APointSize

@@ -5,7 +5,10 @@
 // of its own that owns no C++ object: everything it fills lives in its caller.
 #include "platform/png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -136,8 +139,16 @@ bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
 
 bool TPngImage::LoadFromFile(const std::string& APath) {
   Clear();
-  std::FILE* file = std::fopen(APath.c_str(), "rb");
-  if (!file) return false;
+  // Only a regular file is read: opening a FIFO or a device would wait for a writer, or read forever,
+  // so it is opened without waiting and looked at before any byte is read.
+  const int fd = open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  std::FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    close(fd);
+    return false;
+  }
   TSource source;
   source.File = file;
   TDecoded decoded;

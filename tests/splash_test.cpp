@@ -4,13 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/png.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,6 +48,7 @@ class SplashTest : public ::testing::Test {
   }
   void TearDown() override {
     headless::Reset();
+    Application = TApplication{};  // a quit asked during one test must not end the next one's loops
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(FDir);
   }
@@ -127,6 +137,41 @@ TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
     EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
   }
 }
+
+#ifndef _WIN32
+// A pipe named splash.png would hold the program in open() until something wrote to it. It counts
+// as missing: whoever opens it for reading is fed a whole green picture, so a loader that waited
+// for the writer would show green.
+TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
+  const std::string fifo = (FDir / "bin" / "splash.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves at once must not end the test
+  const std::vector<uint8_t> green = SolidPng(32, 18, Green);
+  std::atomic<bool> stop = false;
+  std::thread feeder([&] {
+    while (!stop) {
+      const int fd = open(fifo.c_str(), O_WRONLY);  // waits for a reader
+      if (fd < 0) return;
+      for (size_t done = 0; done < green.size();) {
+        const ssize_t n = write(fd, green.data() + done, green.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      close(fd);
+    }
+  });
+  {
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    EXPECT_FALSE(splash.Image().HasPicture());
+    EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
+  }
+  stop = true;
+  const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets a waiting feeder go
+  feeder.join();
+  if (release >= 0) close(release);
+}
+
+#endif
 
 TEST(SplashFit, LargestSizeWithTheRatioKeptCutToWholePixels) {
   struct TCase {
@@ -265,16 +310,32 @@ TEST_F(SplashTest, AClickClosesItAndTheTimerNeverFiresLater) {
   EXPECT_EQ(splash.ModalResult, mrNone);
 }
 
-TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplay) {
+// The system's close (the window manager's, a signal) is a request to quit: the splash ends and
+// so does the program, which then opens no game window. Dismissing it with a key does not.
+TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplayAndTheProgram) {
+  {
+    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    double seconds = 0;
+    RunModal(
+        splash,
+        [](double t) {
+          if (t >= 0.5 && t < 0.505) headless::RequestClose();
+        },
+        seconds);
+    EXPECT_NEAR(seconds, 0.51, 0.015);
+    EXPECT_TRUE(Application.Terminated());
+  }
+  Application = TApplication{};
   TSplashForm splash("Gob Run", "0.3.9", 3000);
   double seconds = 0;
   RunModal(
       splash,
       [](double t) {
-        if (t >= 0.5 && t < 0.505) headless::RequestClose();
+        if (t >= 0.5 && t < 0.505) headless::PressKey(os::VK_ESCAPE);
       },
       seconds);
-  EXPECT_NEAR(seconds, 0.51, 0.015);
+  EXPECT_EQ(splash.ModalResult, mrOk);
+  EXPECT_FALSE(Application.Terminated());
 }
 
 TEST_F(SplashTest, ShowSplashReturnsWhenItClosesAndWhenItCannotShow) {

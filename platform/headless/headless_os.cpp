@@ -160,5 +160,6 @@ std::span<const uint8_t> FindResource(const char* AName) {
 }
 
 std::string ExecutablePath() { return H().ExePath; }
+void Shutdown() {}
 
 }  // namespace os

@@ -21,11 +21,19 @@ struct Window {
 
 // sdl_resources.cpp: FindResource, ExecutablePath and the icon's decoding live there.
 void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
+// sdl_text.cpp: the font libraries' end.
+void ShutdownSdlText();
 
 namespace {
 
 os::Window* gWindows = nullptr;
 std::string gLastError;
+
+// Keys held down while the focused window went away (the splash dismissed with a key still held).
+// SDL then reports them released though the user still holds them, and takes the next autorepeat
+// for a fresh press; such a key reads as held until one of our windows sees it really released,
+// as the system's own key state (Windows' GetAsyncKeyState) would have it.
+bool gHeldOver[SDL_NUM_SCANCODES] = {};
 
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -114,6 +122,11 @@ void Dispatch(const SDL_Event& AEvent) {
       if (os::Window* w = FindWindow(AEvent.key.windowID))
         if (int vk = VirtualKeyOf(AEvent.key.keysym.scancode)) w->Events->OnKeyDown(vk);
       break;
+    case SDL_KEYUP:
+      // The made-up releases of a window that is gone name that window, never one of ours.
+      if (FindWindow(AEvent.key.windowID) && AEvent.key.keysym.scancode < SDL_NUM_SCANCODES)
+        gHeldOver[AEvent.key.keysym.scancode] = false;
+      break;
     default: break;
   }
 }
@@ -131,8 +144,8 @@ int16_t GetAsyncKeyState(int AVirtualKey) {
   if (code == SDL_SCANCODE_UNKNOWN || !SDL_WasInit(SDL_INIT_VIDEO)) return 0;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
-  bool down = code < count && keys[code];
-  if (AVirtualKey == VK_RETURN && SDL_SCANCODE_KP_ENTER < count) down = down || keys[SDL_SCANCODE_KP_ENTER];
+  const auto held = [&](SDL_Scancode AKey) { return (AKey < count && keys[AKey]) || gHeldOver[AKey]; };
+  const bool down = held(code) || (AVirtualKey == VK_RETURN && held(SDL_SCANCODE_KP_ENTER));
   return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
@@ -165,6 +178,12 @@ void DestroyWindow(Window* AWindow) {
       *link = AWindow->Next;
       break;
     }
+  }
+  if (SDL_GetKeyboardFocus() == AWindow->Sdl) {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i)
+      if (keys[i]) gHeldOver[i] = true;
   }
   if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
   SDL_DestroyWindow(AWindow->Sdl);
@@ -225,6 +244,13 @@ void WaitMessage(uint32_t ATimeoutMs) {
 }
 
 const char* LastError() { return gLastError.c_str(); }
+
+// The fonts came after the video subsystem (the splash's title is drawn into its window), so they
+// go first; SDL_Quit then ends every subsystem still running.
+void Shutdown() {
+  ShutdownSdlText();
+  SDL_Quit();
+}
 
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
   if (AWindow) SetSdlWindowIcon(AWindow->Sdl, APng);

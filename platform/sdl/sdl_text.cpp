@@ -14,6 +14,8 @@
 
 namespace {
 
+bool gFontconfigStarted = false;
+
 struct TFontFile {
   std::string Path;
   int Index = 0;
@@ -22,6 +24,7 @@ struct TFontFile {
 
 bool MatchFont(const char* AName, bool ABold, TFontFile& AOut) {
   if (!FcInit()) return false;
+  gFontconfigStarted = true;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(AName));
@@ -75,6 +78,13 @@ void Blend(TBitmap& ABitmap, SDL_Surface* ALine, int AX, int AY, const os::TextB
 }
 
 }  // namespace
+
+// Used by os::Shutdown in sdl_os.cpp: SDL_ttf, then fontconfig, in the reverse order of their start.
+void ShutdownSdlText() {
+  if (TTF_WasInit()) TTF_Quit();
+  if (gFontconfigStarted) FcFini();
+  gFontconfigStarted = false;
+}
 
 namespace os {
 

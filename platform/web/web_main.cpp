@@ -30,6 +30,7 @@ void EndProgram() {
   delete gForm;
   gForm = nullptr;
   web::DetachPage();
+  os::Shutdown();
   web::ShowEnded();
 }
 

@@ -295,4 +295,7 @@ void WaitMessage(uint32_t) {}
 
 const char* LastError() { return ""; }
 
+// The page keeps no library of its own running: its listeners go with DetachPage.
+void Shutdown() {}
+
 }  // namespace os

@@ -75,9 +75,20 @@ LRESULT CALLBACK WindowProc(HWND AHwnd, UINT AMessage, WPARAM AWParam, LPARAM AL
   return DefWindowProcW(AHwnd, AMessage, AWParam, ALParam);
 }
 
+DWORD gMainThread = 0;
+
+// Ctrl+C, Ctrl+Break or the console closing: a quit request like any other, handled by the main
+// thread's message loop (which closes every window) rather than the system ending us at once.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  PostThreadMessageW(gMainThread, WM_QUIT, 0, 0);
+  return TRUE;
+}
+
 bool RegisterWindowClass() {
   static bool registered = false;
   if (registered) return true;
+  gMainThread = GetCurrentThreadId();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc;
   std::memset(&wc, 0, sizeof wc);
@@ -176,11 +187,18 @@ int64_t QueryPerformanceCounter() {
   return value.QuadPart;
 }
 
+namespace {
+bool gFineTimerAsked = false;
+bool gFineTimer = false;
+}  // namespace
+
 void Sleep(uint32_t AMilliseconds) {
-  // The system's default tick is about 15.6 ms; a 1 ms sleep should be close to 1 ms. Held for
-  // the life of the process, which the system ends with it.
-  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
-  (void)fineTimer;
+  // The system's default tick is about 15.6 ms; a 1 ms sleep should be close to 1 ms. Held until
+  // Shutdown.
+  if (!gFineTimerAsked) {
+    gFineTimerAsked = true;
+    gFineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+  }
   ::Sleep(AMilliseconds);
 }
 
@@ -314,6 +332,12 @@ void WaitMessage(uint32_t ATimeoutMs) {
 }
 
 const char* LastError() { return gLastError.c_str(); }
+
+void Shutdown() {
+  if (gFineTimer) timeEndPeriod(1);
+  gFineTimer = false;
+  if (gMainThread) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+}
 
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
   if (!AWindow) return;

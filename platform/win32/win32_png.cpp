@@ -140,7 +140,16 @@ bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
 
 bool TPngImage::LoadFromFile(const std::string& APath) {
   Clear();
-  std::FILE* file = _wfopen(win32::Utf8ToWide(APath).c_str(), L"rb");
+  // Only a regular file on a disk is read: a pipe or a device could keep the read waiting forever.
+  const std::wstring path = win32::Utf8ToWide(APath);
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                       !(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  CloseHandle(handle);
+  if (!regular) return false;
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (!file) return false;
   // A whole PNG of the largest picture we take stays far below this; anything longer is refused
   // before it is read.

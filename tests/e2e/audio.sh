@@ -18,15 +18,9 @@ fi
 rate=22050
 raw=$scratch/out.raw
 bytes() { stat -c %s "$raw" 2>/dev/null || echo 0; }
-press() {
-  xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup "$1"
-}
 
 start_xvfb
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$raw "$game" >"$scratch/game.log" 2>&1 &
-game_pid=$!
+launch_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$raw
 win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
 xdotool windowfocus --sync "$win"
 
@@ -89,7 +83,7 @@ SDL_AUDIODRIVER=no-such-driver "$game" >"$scratch/mute.log" 2>&1 &
 game_pid=$!
 win=$(wait_window '^GobRun$' 20) || fail "without a sound device the game window did not appear"
 xdotool windowfocus --sync "$win"
-press Return
+tap_key Return
 sleep 0.5
 hold_until_exit Escape "$game_pid" 20 || fail "without a sound device Escape did not close the window"
 wait "$game_pid" || fail "without a sound device the game exited with an error: $(cat "$scratch/mute.log")"

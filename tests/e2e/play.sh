@@ -9,6 +9,7 @@ build=$1
 game=$build/gobrun
 here=$(dirname "$0")
 . "$here/lib/xvfb.sh"
+. "$here/lib/pixels.sh"
 
 deadline=150  # seconds for the whole run; a lost game normally takes about a minute
 shot=$scratch/shot.png
@@ -20,15 +21,8 @@ take_shot() {
   import -window "$win" "$shot" 2>/dev/null || { sleep 0.2; import -window "$win" "$shot"; }
 }
 
-# count COLOUR [CROP] [MASK]: pixels of exactly COLOUR ("#RRGGBB") in the shot, inside CROP
-# ("WxH+X+Y") if given, with the rectangle MASK ("x0,y0 x1,y1") blacked out first.
-count() {
-  local crop=() mask=()
-  [ -n "${2:-}" ] && crop=(-crop "$2" +repage)
-  [ -n "${3:-}" ] && mask=(-fill black -draw "rectangle $3")
-  convert "$shot" -alpha off "${mask[@]}" "${crop[@]}" -fill black +opaque "$1" -fill white -opaque "$1" \
-    -colorspace gray -format '%[fx:round(mean*w*h)]' info:
-}
+# shot_count COLOUR [CROP] [MASK]: count (lib/pixels.sh) of the latest shot.
+shot_count() { count "$1" "$shot" "${2:-}" "${3:-}"; }
 
 # Row 23 of the maze: a dot at column c is a 4 x 4 square from x 22c + 213, y 583. Prints the columns
 # of 2..12 (left of Gob's start) and 15..25 (right of it) whose dot shows.
@@ -53,8 +47,7 @@ house_ghosts=("SWOOP #FFA5EB" "FLANK #50F5FF" "MOPEY #FFB43C")
 full_row="2 3 4 5 6 7 8 9 10 11 12 15 16 17 18 19 20 21 22 23 24 25 "
 
 start_xvfb
-SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
-game_pid=$!
+launch_game SDL_AUDIODRIVER=dummy
 win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
 read -r w h < <(window_size "$win")
 [ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
@@ -67,8 +60,8 @@ pressed=$SECONDS
 while :; do
   in_time "no maze with READY! appeared"
   take_shot
-  walls=$(count "$wall_colour")
-  [ "$walls" -gt 3000 ] && [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
+  walls=$(shot_count "$wall_colour")
+  [ "$walls" -gt 3000 ] && [ "$(shot_count "$ready_colour" "$text_band")" -gt 50 ] && break
   [ "$walls" -gt 3000 ] && fail "the maze showed without READY!: the countdown was missed or skipped"
   if [ $((SECONDS - pressed)) -ge 4 ]; then
     echo "Enter not taken on the title screen; pressing again"
@@ -82,8 +75,8 @@ dots=$(row23_dots)
 [ "$dots" = "$full_row" ] || fail "row 23 during READY! shows dots at columns '$dots', not '$full_row'"
 for entry in "${house_ghosts[@]}"; do
   read -r name colour <<<"$entry"
-  [ "$(count "$colour" "177x111+424+332")" -gt 50 ] || fail "$name is not waiting in the house"
-  [ "$(count "$colour" "" "$house")" -eq 0 ] || fail "$name is already outside the house during READY!"
+  [ "$(shot_count "$colour" "177x111+424+332")" -gt 50 ] || fail "$name is not waiting in the house"
+  [ "$(shot_count "$colour" "" "$house")" -eq 0 ] || fail "$name is already outside the house during READY!"
 done
 echo "maze shown with READY! at ${SECONDS} s"
 
@@ -94,7 +87,7 @@ check_ghosts() {
   for entry in "${house_ghosts[@]}"; do
     read -r name colour <<<"$entry"
     [ -n "${out[$name]:-}" ] && continue
-    [ "$(count "$colour" "" "$house")" -gt 20 ] && out[$name]=$SECONDS
+    [ "$(shot_count "$colour" "" "$house")" -gt 20 ] && out[$name]=$SECONDS
   done
   return 0
 }
@@ -123,7 +116,7 @@ while :; do
   in_time "the game did not end in GAME OVER"
   take_shot
   check_ghosts
-  [ "$(count "$gameover_colour" "$text_band")" -gt 50 ] && break
+  [ "$(shot_count "$gameover_colour" "$text_band")" -gt 50 ] && break
   sleep 0.3
 done
 cp "$shot" "$scratch/gameover.png"
@@ -140,15 +133,15 @@ pressed=$SECONDS
 while :; do
   in_time "a fresh Enter did not start a new game"
   take_shot
-  [ "$(count "$ready_colour" "$text_band")" -gt 50 ] && break
-  if [ $((SECONDS - pressed)) -ge 4 ] && [ "$(count "$gameover_colour" "$text_band")" -gt 50 ]; then
+  [ "$(shot_count "$ready_colour" "$text_band")" -gt 50 ] && break
+  if [ $((SECONDS - pressed)) -ge 4 ] && [ "$(shot_count "$gameover_colour" "$text_band")" -gt 50 ]; then
     echo "Enter not taken on the game-over screen; pressing again"
     press_key "$win" Return
     pressed=$SECONDS
   fi
   sleep 0.1
 done
-[ "$(count "$gameover_colour" "$text_band")" -eq 0 ] || fail "GAME OVER still shows in the new game"
+[ "$(shot_count "$gameover_colour" "$text_band")" -eq 0 ] || fail "GAME OVER still shows in the new game"
 dots=$(row23_dots)
 [ "$dots" = "$full_row" ] || fail "the new game's row 23 shows dots at columns '$dots', not '$full_row'"
 echo "new game with READY! and a full maze at ${SECONDS} s"

@@ -23,10 +23,7 @@ grep -qx 'Icon=gobrun' "$prefix/share/applications/io.github.gobrun.gobrun.deskt
 game=$prefix/games/gobrun
 convert -size 64x36 xc:red "$prefix/games/splash.png"
 
-start_game() {
-  SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
-  game_pid=$!
-}
+start_game() { launch_game SDL_AUDIODRIVER=dummy; }
 stop_game() {
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true

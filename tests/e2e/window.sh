@@ -7,6 +7,7 @@ build=$1
 game=$build/gobrun
 here=$(dirname "$0")
 . "$here/lib/xvfb.sh"
+. "$here/lib/pixels.sh"
 
 # Without a display the program says why and fails, rather than crashing.
 set +e
@@ -18,16 +19,11 @@ case "$err" in *"cannot open the game window"*) ;; *) fail "no clear message wit
 echo "no display: exit $rc, '$err'"
 
 start_xvfb
-SDL_AUDIODRIVER=dummy "$game" >"$scratch/game.log" 2>&1 &
-game_pid=$!
+launch_game SDL_AUDIODRIVER=dummy
 win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
 read -r w h < <(window_size "$win")
 [ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
 
-# Bounding box of the lit pixels of a screenshot: "left top right bottom" (right/bottom exclusive).
-lit_box() {
-  convert "$1" -threshold 8% -format '%@' info: | awk -F'[x+]' '{print $3, $4, $3 + $1, $4 + $2}'
-}
 # The left and right ends of the lit pixels come from the HUD's score and stage number, which
 # stand still while the title screen below them animates. Wait, polling, until two screenshots
 # in a row agree on them (the first frames may not be composed yet).

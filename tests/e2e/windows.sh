@@ -12,6 +12,7 @@ exe=${2:-$here/../../build-win32/gobrun.exe}
 [ -f "$exe" ] || { echo "FAIL: no Windows build at $exe" >&2; exit 1; }
 command -v wine >/dev/null || { echo "FAIL: wine is not installed (./test installs it)" >&2; exit 1; }
 . "$here/lib/xvfb.sh"
+. "$here/lib/pixels.sh"
 
 # A prefix of our own, no sound server to be found, and nothing of Wine left behind at the end.
 export WINEPREFIX=$scratch/wine WINEARCH=win32 WINEDEBUG=-all
@@ -26,21 +27,6 @@ wine_down() {
 trap 'wine_down; cleanup' EXIT
 
 window_xy() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }'; }
-# count COLOUR FILE [CROP]: how many pixels of FILE (or of its CROP, WxH+X+Y) have exactly COLOUR.
-count() {
-  local crop=()
-  [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
-  convert "$2" "${crop[@]}" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
-}
-# lit FILE CROP: how many pixels of that part of FILE are not black.
-lit() {
-  convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
-}
-# box COLOUR FILE: bounding box "left top right bottom" of the pixels of that colour.
-box() {
-  convert "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: |
-    awk -F'[x+]' '{ print $3, $4, $3 + $1, $4 + $2 }'
-}
 
 start_xvfb
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, a, "x"); print a[1], a[2] }')

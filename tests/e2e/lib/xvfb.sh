@@ -61,6 +61,12 @@ hold_until_exit() {
   xdotool keyup "$1" 2>/dev/null || true
   return "$rc"
 }
+# launch_game [env ARGUMENTS...]: starts $game in the background with those environment settings,
+# its output in $scratch/game.log, and sets $game_pid.
+launch_game() {
+  env "$@" "$game" >"$scratch/game.log" 2>&1 &
+  game_pid=$!
+}
 # Wall-clock seconds, and the difference of two of them to the hundredth.
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -76,10 +82,14 @@ wait_size() {
   return 1
 }
 visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-# press_key ID KEY: focuses the window and holds KEY long enough for a frame's poll to see it.
+# tap_key KEY: holds KEY long enough for a frame's poll to see it, in the focused window.
+tap_key() {
+  xdotool keydown "$1"
+  sleep 0.2
+  xdotool keyup "$1"
+}
+# press_key ID KEY: focuses the window, then tap_key.
 press_key() {
   xdotool windowfocus --sync "$1"
-  xdotool keydown "$2"
-  sleep 0.2
-  xdotool keyup "$2"
+  tap_key "$2"
 }
