@@ -1,8 +1,10 @@
 // sdl_audio.cpp -- the Linux wave-out device on SDL2 audio: SDL's thread pulls blocks from the
 // queue of written buffers and hands each finished buffer back through the callback.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +13,38 @@
 
 namespace {
 
-constexpr int BlockSamples = 512;  // SDL's callback size: one game buffer per callback
+// SDL's callback size. What SDL and the sound server hold beyond the game's four buffers is about
+// one such block each, so a small block keeps a sound close to the ring's own delay; half a game
+// buffer still leaves SDL's thread 11 ms per wake-up.
+constexpr int BlockSamples = 256;
+
+// libasound reports a missing sound card on stderr, eight lines for one failed open. SDL loads the
+// library itself; holding it open here as well lets us quiet it before SDL's ALSA back end tries
+// the default device, without linking it.
+extern "C" {
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+static void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+}
+
+class TQuietAlsa {
+ public:
+  TQuietAlsa() {
+    FLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (FLibrary) FSetHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(FLibrary, "snd_lib_error_set_handler"));
+    if (FSetHandler) FSetHandler(&AlsaQuiet);
+  }
+  ~TQuietAlsa() {
+    if (FSetHandler) FSetHandler(nullptr);  // the library's own printer again
+    if (FLibrary) dlclose(FLibrary);
+  }
+  TQuietAlsa(const TQuietAlsa&) = delete;
+  TQuietAlsa& operator=(const TQuietAlsa&) = delete;
+
+ private:
+  void* FLibrary = nullptr;
+  AlsaSetErrorHandler FSetHandler = nullptr;
+};
 
 struct TSdlWaveOut {
   SDL_AudioDeviceID Id = 0;
@@ -23,6 +56,7 @@ struct TSdlWaveOut {
   os::WaveHeader* Current = nullptr;
   uint32_t Offset = 0;
   TSdlWaveOut* Next = nullptr;
+  TQuietAlsa Quiet;  // for as long as SDL's audio is up
 };
 
 // The open devices, so a stale or foreign handle is refused rather than followed.
@@ -64,6 +98,16 @@ void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
   }
 }
 
+bool StartSdlAudio() {
+  // Names for the sound server's mixer, and the role that lets it route a game's stream.
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "GobRun");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "GobRun");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void NoDevice() { std::fputs("gobrun: no sound device; playing mute\n", stderr); }
+
 }  // namespace
 
 namespace os {
@@ -71,9 +115,12 @@ namespace os {
 uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return waveout::MMSYSERR_BADDEVICEID;
-
   TSdlWaveOut* device = new TSdlWaveOut;
+  if (!StartSdlAudio()) {
+    delete device;
+    NoDevice();
+    return waveout::MMSYSERR_BADDEVICEID;
+  }
   device->Callback = ACallback;
   device->Instance = AInstance;
   SDL_AudioSpec want;
@@ -85,11 +132,13 @@ uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutP
   want.callback = FillStream;
   want.userdata = device;
   SDL_AudioSpec have;
-  // No changes allowed: SDL converts to whatever the hardware plays, so our blocks keep their format.
-  device->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  // Our blocks keep their format: a device that cannot play it gets SDL's converter. Only the
+  // block size may change, since a converter kept for a size alone would be one more queue.
+  device->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device->Id == 0) {
-    delete device;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    delete device;
+    NoDevice();
     return waveout::MMSYSERR_BADDEVICEID;
   }
   {
@@ -157,8 +206,8 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   // Waits for SDL's audio thread to end; with nothing queued it reports nothing meanwhile.
   SDL_CloseAudioDevice(device->Id);
   if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);
-  delete device;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  delete device;
   return waveout::MMSYSERR_NOERROR;
 }
 
