@@ -55,6 +55,10 @@ struct TSdlWaveOut {
   // holders of the device lock touch them.
   os::WaveHeader* Current = nullptr;
   uint32_t Offset = 0;
+  // Buffers whose last sample is in the block SDL is about to send, oldest first, linked through
+  // Next: the device still needs them until the next callback.
+  os::WaveHeader* Sent = nullptr;
+  os::WaveHeader* SentTail = nullptr;
   TSdlWaveOut* Next = nullptr;
   TQuietAlsa Quiet;  // for as long as SDL's audio is up
 };
@@ -72,9 +76,22 @@ TSdlWaveOut* Find(os::WaveOutHandle AHandle) {
   return nullptr;
 }
 
+// Hands back the buffers of the block sent last, oldest first.
+void ReportSent(TSdlWaveOut& ADevice) {
+  while (os::WaveHeader* header = ADevice.Sent) {
+    ADevice.Sent = header->Next;
+    waveout::ReportDone(header, ADevice.Callback, HandleOf(&ADevice), ADevice.Instance);
+  }
+  ADevice.SentTail = nullptr;
+}
+
 // Runs on SDL's audio thread with the device lock held, which is what WaveOutReset waits on.
+// SDL sends the block to the sound server only once this returns, and calls again only after
+// that: a buffer is done when the block with its last sample has gone, at the next call. Done any
+// earlier, its refill would wait behind SDL's block as well as behind the ring.
 void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
   TSdlWaveOut& d = *static_cast<TSdlWaveOut*>(AUserData);
+  ReportSent(d);  // may queue them again at once
   uint32_t left = static_cast<uint32_t>(ALength);
   while (left > 0) {
     if (!d.Current) {
@@ -91,9 +108,13 @@ void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
     left -= n;
     d.Offset += n;
     if (d.Offset >= d.Current->BufferLength) {
-      os::WaveHeader* done = d.Current;
+      d.Current->Next = nullptr;
+      if (d.SentTail)
+        d.SentTail->Next = d.Current;
+      else
+        d.Sent = d.Current;
+      d.SentTail = d.Current;
       d.Current = nullptr;
-      waveout::ReportDone(done, d.Callback, HandleOf(&d), d.Instance);  // may queue it again at once
     }
   }
 }
@@ -170,6 +191,7 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // With the device locked SDL's callback is not running and cannot start, so every buffer is
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
+  ReportSent(*device);
   if (WaveHeader* current = device->Current) {
     device->Current = nullptr;
     waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
@@ -192,7 +214,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TSdlWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
   SDL_LockAudioDevice(device->Id);
-  const bool busy = device->Current || device->Queue.Count() > 0;
+  const bool busy = device->Sent || device->Current || device->Queue.Count() > 0;
   SDL_UnlockAudioDevice(device->Id);
   if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
   {
