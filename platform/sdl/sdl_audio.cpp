@@ -13,9 +13,9 @@
 
 namespace {
 
-// SDL's callback size. What SDL and the sound server hold beyond the game's four buffers is about
-// one such block each, so a small block keeps a sound close to the ring's own delay; half a game
-// buffer still leaves SDL's thread 11 ms per wake-up.
+// SDL's callback size. The sound server holds about one such block beyond the game's four buffers
+// (SDL sizes the server's buffer by it), so a small block keeps a sound close to the ring's own
+// delay; half a game buffer still leaves SDL's thread 11 ms per wake-up.
 constexpr int BlockSamples = 256;
 
 // libasound reports a missing sound card on stderr, eight lines for one failed open. SDL loads the
