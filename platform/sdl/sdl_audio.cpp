@@ -1,8 +1,10 @@
 // sdl_audio.cpp -- the Linux wave-out device on SDL2 audio: SDL's thread pulls blocks from the
 // queue of written buffers and hands each finished buffer back through the callback.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +13,38 @@
 
 namespace {
 
-constexpr int BlockSamples = 512;  // SDL's callback size: one game buffer per callback
+// SDL's callback size. The sound server holds about one such block beyond the game's four buffers
+// (SDL sizes the server's buffer by it), so a small block keeps a sound close to the ring's own
+// delay; half a game buffer still leaves SDL's thread 11 ms per wake-up.
+constexpr int BlockSamples = 256;
+
+// libasound reports a missing sound card on stderr, eight lines for one failed open. SDL loads the
+// library itself; holding it open here as well lets us quiet it before SDL's ALSA back end tries
+// the default device, without linking it.
+extern "C" {
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+static void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+}
+
+class TQuietAlsa {
+ public:
+  TQuietAlsa() {
+    FLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (FLibrary) FSetHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(FLibrary, "snd_lib_error_set_handler"));
+    if (FSetHandler) FSetHandler(&AlsaQuiet);
+  }
+  ~TQuietAlsa() {
+    if (FSetHandler) FSetHandler(nullptr);  // the library's own printer again
+    if (FLibrary) dlclose(FLibrary);
+  }
+  TQuietAlsa(const TQuietAlsa&) = delete;
+  TQuietAlsa& operator=(const TQuietAlsa&) = delete;
+
+ private:
+  void* FLibrary = nullptr;
+  AlsaSetErrorHandler FSetHandler = nullptr;
+};
 
 struct TSdlWaveOut {
   SDL_AudioDeviceID Id = 0;
@@ -22,7 +55,12 @@ struct TSdlWaveOut {
   // holders of the device lock touch them.
   os::WaveHeader* Current = nullptr;
   uint32_t Offset = 0;
+  // Buffers whose last sample is in the block SDL is about to send, oldest first, linked through
+  // Next: the device still needs them until the next callback.
+  os::WaveHeader* Sent = nullptr;
+  os::WaveHeader* SentTail = nullptr;
   TSdlWaveOut* Next = nullptr;
+  TQuietAlsa Quiet;  // for as long as SDL's audio is up
 };
 
 // The open devices, so a stale or foreign handle is refused rather than followed.
@@ -38,9 +76,22 @@ TSdlWaveOut* Find(os::WaveOutHandle AHandle) {
   return nullptr;
 }
 
+// Hands back the buffers of the block sent last, oldest first.
+void ReportSent(TSdlWaveOut& ADevice) {
+  while (os::WaveHeader* header = ADevice.Sent) {
+    ADevice.Sent = header->Next;
+    waveout::ReportDone(header, ADevice.Callback, HandleOf(&ADevice), ADevice.Instance);
+  }
+  ADevice.SentTail = nullptr;
+}
+
 // Runs on SDL's audio thread with the device lock held, which is what WaveOutReset waits on.
+// SDL sends the block to the sound server only once this returns, and calls again only after
+// that: a buffer is done when the block with its last sample has gone, at the next call. Done any
+// earlier, its refill would wait behind SDL's block as well as behind the ring.
 void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
   TSdlWaveOut& d = *static_cast<TSdlWaveOut*>(AUserData);
+  ReportSent(d);  // may queue them again at once
   uint32_t left = static_cast<uint32_t>(ALength);
   while (left > 0) {
     if (!d.Current) {
@@ -57,12 +108,26 @@ void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
     left -= n;
     d.Offset += n;
     if (d.Offset >= d.Current->BufferLength) {
-      os::WaveHeader* done = d.Current;
+      d.Current->Next = nullptr;
+      if (d.SentTail)
+        d.SentTail->Next = d.Current;
+      else
+        d.Sent = d.Current;
+      d.SentTail = d.Current;
       d.Current = nullptr;
-      waveout::ReportDone(done, d.Callback, HandleOf(&d), d.Instance);  // may queue it again at once
     }
   }
 }
+
+bool StartSdlAudio() {
+  // Names for the sound server's mixer, and the role that lets it route a game's stream.
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "GobRun");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "GobRun");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void NoDevice() { std::fputs("gobrun: no sound device; playing mute\n", stderr); }
 
 }  // namespace
 
@@ -71,9 +136,12 @@ namespace os {
 uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return waveout::MMSYSERR_BADDEVICEID;
-
   TSdlWaveOut* device = new TSdlWaveOut;
+  if (!StartSdlAudio()) {
+    delete device;
+    NoDevice();
+    return waveout::MMSYSERR_BADDEVICEID;
+  }
   device->Callback = ACallback;
   device->Instance = AInstance;
   SDL_AudioSpec want;
@@ -85,11 +153,13 @@ uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutP
   want.callback = FillStream;
   want.userdata = device;
   SDL_AudioSpec have;
-  // No changes allowed: SDL converts to whatever the hardware plays, so our blocks keep their format.
-  device->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  // Our blocks keep their format: a device that cannot play it gets SDL's converter. Only the
+  // block size may change, since a converter kept for a size alone would be one more queue.
+  device->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device->Id == 0) {
-    delete device;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    delete device;
+    NoDevice();
     return waveout::MMSYSERR_BADDEVICEID;
   }
   {
@@ -121,6 +191,7 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // With the device locked SDL's callback is not running and cannot start, so every buffer is
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
+  ReportSent(*device);
   if (WaveHeader* current = device->Current) {
     device->Current = nullptr;
     waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
@@ -143,7 +214,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TSdlWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
   SDL_LockAudioDevice(device->Id);
-  const bool busy = device->Current || device->Queue.Count() > 0;
+  const bool busy = device->Sent || device->Current || device->Queue.Count() > 0;
   SDL_UnlockAudioDevice(device->Id);
   if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
   {
@@ -157,8 +228,8 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   // Waits for SDL's audio thread to end; with nothing queued it reports nothing meanwhile.
   SDL_CloseAudioDevice(device->Id);
   if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);
-  delete device;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  delete device;
   return waveout::MMSYSERR_NOERROR;
 }
 

@@ -2,8 +2,8 @@
 # audio.sh -- the real game's sound under Xvfb, captured by SDL's disk driver (22,050 Hz mono s16le,
 # paced in real time): the attract screen is silent, Enter starts the jingle, whose triangle peaks at
 # 0.24 x 28,000 = 6,720, and Escape closes the window cleanly with the stream open; without a sound
-# device the game runs mute and closes as usual. Prints the delay from the key press to the first
-# non-zero sample.
+# device the game runs mute, says so in one line and closes as usual. Prints the delay from the key
+# press to the first non-zero sample.
 # Usage: audio.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -78,8 +78,15 @@ latency=$(awk -v a="$at_press" -v b="$first" -v r="$rate" 'BEGIN { printf "%.1f"
 echo "latency from Enter to the first non-zero sample: $latency ms"
 echo "jingle peak $peak, trough $trough"
 
-# Without any sound device the game runs mute: it starts, plays and closes as usual.
-SDL_AUDIODRIVER=no-such-driver "$game" >"$scratch/mute.log" 2>&1 &
+# Without any sound device the game runs mute: it starts, plays and closes as usual, and says so
+# in one line of its own; the drivers it tried on the way stay quiet. No sound server to find (nor
+# to start) and an ALSA configuration without a single device, whatever this machine has.
+quiet=$scratch/quiet
+mkdir -p -m 700 "$quiet/run" "$quiet/.config/pulse"
+echo 'autospawn = no' >"$quiet/.config/pulse/client.conf"
+: >"$quiet/alsa.conf"
+env -u PULSE_SERVER -u SDL_AUDIODRIVER HOME="$quiet" XDG_RUNTIME_DIR="$quiet/run" ALSA_CONFIG_PATH="$quiet/alsa.conf" \
+  "$game" >"$scratch/mute.log" 2>&1 &
 game_pid=$!
 win=$(wait_window '^GobRun$' 20) || fail "without a sound device the game window did not appear"
 xdotool windowfocus --sync "$win"
@@ -88,5 +95,8 @@ sleep 0.5
 hold_until_exit Escape "$game_pid" 20 || fail "without a sound device Escape did not close the window"
 wait "$game_pid" || fail "without a sound device the game exited with an error: $(cat "$scratch/mute.log")"
 game_pid=""
-echo "mute: started, played and closed without a sound device"
+[ "$(grep -vx 'gobrun: no sound device; playing mute' "$scratch/mute.log" | wc -l)" -eq 0 ] &&
+  [ "$(wc -l <"$scratch/mute.log")" -le 1 ] ||
+  fail "without a sound device the game printed more than its one line: $(head -12 "$scratch/mute.log")"
+echo "mute: started, played and closed without a sound device, saying only: $(cat "$scratch/mute.log")"
 echo "PASS audio"
