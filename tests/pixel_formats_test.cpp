@@ -1,0 +1,80 @@
+// pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on both loops.
+#include "platform/pixel_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using TConvert = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t, int, int, TPixelLayout);
+
+struct TCase {
+  int Width, Height;
+  int SourcePad;  // bytes after each source row's pixels
+  int DestPad;    // bytes after each destination row's pixels
+};
+
+// Widths around the 16-pixel step (below, at, just past, several steps and a tail), padded and
+// unpadded rows, and destination rows much wider than the picture, as a window surface's can be.
+const TCase Cases[] = {
+    {1, 1, 0, 0},   {1, 3, 1, 0},    {3, 2, 3, 4},    {15, 2, 3, 0},     {16, 3, 0, 0}, {17, 3, 1, 12},
+    {31, 2, 3, 8},  {32, 2, 0, 0},   {33, 4, 1, 400}, {47, 2, 3, 0},     {64, 2, 0, 4}, {101, 3, 1, 28},
+    {256, 2, 0, 0}, {1023, 2, 3, 4}, {1024, 2, 0, 0}, {1920, 2, 0, 512},
+};
+
+constexpr uint8_t Untouched = 0xA5;
+
+void Check(TConvert AConvert, TPixelLayout ALayout, const TCase& ACase) {
+  const int sourceStride = ACase.Width * 3 + ACase.SourcePad;
+  const int destStride = ACase.Width * 4 + ACase.DestPad;
+  // Exact sizes: a read or write past either buffer shows under the sanitizers.
+  std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * ACase.Height);
+  uint32_t seed = 12345u + static_cast<uint32_t>(ACase.Width);
+  for (uint8_t& b : source) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  std::vector<uint8_t> dest(static_cast<size_t>(destStride) * ACase.Height, Untouched);
+  AConvert(source.data(), sourceStride, dest.data(), destStride, ACase.Width, ACase.Height, ALayout);
+
+  for (int y = 0; y < ACase.Height; ++y) {
+    for (int x = 0; x < ACase.Width; ++x) {
+      const uint8_t* s = &source[static_cast<size_t>(y) * sourceStride + x * 3];
+      const uint8_t* d = &dest[static_cast<size_t>(y) * destStride + x * 4];
+      const uint8_t blue = s[0], green = s[1], red = s[2];
+      const uint8_t want[4] = {ALayout == plBgrx ? blue : red, green, ALayout == plBgrx ? red : blue, 0xFF};
+      for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(d[i], want[i]) << "pixel (" << x << ", " << y << ") byte " << i << " of " << ACase.Width << " x "
+                                 << ACase.Height;
+    }
+    for (int i = ACase.Width * 4; i < destStride; ++i)
+      ASSERT_EQ(dest[static_cast<size_t>(y) * destStride + i], Untouched)
+          << "row " << y << " padding byte " << i << " was written, width " << ACase.Width;
+  }
+}
+
+TEST(PixelFormats, EveryPixelLandsInItsLayoutWithPaddingLeftAlone) {
+  const struct {
+    const char* Name;
+    TConvert Convert;
+  } loops[] = {{"fastest", ConvertBgr24To32}, {"plain", ConvertBgr24To32Plain}};
+  for (const auto& loop : loops)
+    for (TPixelLayout layout : {plBgrx, plRgbx})
+      for (const TCase& c : Cases) {
+        SCOPED_TRACE(std::string(loop.Name) + (layout == plBgrx ? " bgrx" : " rgbx"));
+        Check(loop.Convert, layout, c);
+      }
+}
+
+TEST(PixelFormats, AnEmptyRectangleWritesNothing) {
+  std::vector<uint8_t> source(48, 1), dest(64, Untouched);
+  for (auto size : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-16, 1}, std::pair{16, -1}}) {
+    ConvertBgr24To32(source.data(), 48, dest.data(), 64, size.first, size.second, plBgrx);
+    ConvertBgr24To32Plain(source.data(), 48, dest.data(), 64, size.first, size.second, plBgrx);
+  }
+  EXPECT_EQ(dest, std::vector<uint8_t>(64, Untouched));
+}
+
+}  // namespace
