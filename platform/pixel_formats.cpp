@@ -1,6 +1,7 @@
 // pixel_formats.cpp -- 24-bit to 32-bit row conversion: a byte-shuffle loop and its plain fall-back.
 #include "platform/pixel_formats.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -38,19 +39,32 @@ inline void PlainRow(const uint8_t* ASource, uint8_t* ADest, int APixels, TPixel
 
 #ifdef GOBRUN_HAVE_SSSE3
 // 16 pixels a step: three 16-byte loads cover exactly their 48 bytes (nothing past them is read);
-// each quarter is lined up to start at a pixel, spread to 4 bytes a pixel and given its 0xFF. The
-// last pixels of a row, fewer than 16, take the plain loop while the row is still in cache.
+// each quarter is lined up to start at a pixel, spread to 4 bytes a pixel and given its 0xFF.
+// The stores bypass the cache: the window system reads the surface from another core next, so a
+// cached store would first fetch each line back from there, and the frame's own buffers would be
+// pushed out of the cache for pixels this core never reads again. Such stores need 16-byte
+// aligned addresses: the pixels before the first aligned one, and the last fewer than 16 of a
+// row, take the plain loop.
 __attribute__((target("ssse3"))) void ShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest,
                                                   ptrdiff_t ADestStride, int AWidth, int AHeight,
                                                   TPixelLayout ALayout) {
-  const int whole = AWidth & ~15;
   const __m128i spread = ALayout == plBgrx ? _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)
                                            : _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (int y = 0; y < AHeight; ++y) {
     const uint8_t* s = ASource + y * ASourceStride;
     uint8_t* d = ADest + y * ADestStride;
-    for (int x = 0; x < whole; x += 16, s += 48, d += 64) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(d);
+    if (address % 4 != 0) {  // no pixel of the row is ever aligned
+      PlainRow(s, d, AWidth, ALayout);
+      continue;
+    }
+    const int lead = std::min(AWidth, static_cast<int>((16 - address % 16) % 16 / 4));
+    PlainRow(s, d, lead, ALayout);
+    s += lead * 3;
+    d += lead * 4;
+    int x = lead;
+    for (; x + 16 <= AWidth; x += 16, s += 48, d += 64) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
@@ -59,13 +73,14 @@ __attribute__((target("ssse3"))) void ShuffleRows(const uint8_t* ASource, ptrdif
       const __m128i p2 = _mm_alignr_epi8(c, b, 8);   // pixels 8-11 at byte 24
       const __m128i p3 = _mm_srli_si128(c, 4);       // pixels 12-15 at byte 36
       __m128i* out = reinterpret_cast<__m128i*>(d);
-      _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(p0, spread), opaque));
-      _mm_storeu_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(p1, spread), opaque));
-      _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(p2, spread), opaque));
-      _mm_storeu_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(p3, spread), opaque));
+      _mm_stream_si128(out, _mm_or_si128(_mm_shuffle_epi8(p0, spread), opaque));
+      _mm_stream_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(p1, spread), opaque));
+      _mm_stream_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(p2, spread), opaque));
+      _mm_stream_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(p3, spread), opaque));
     }
-    PlainRow(s, d, AWidth - whole, ALayout);
+    PlainRow(s, d, AWidth - x, ALayout);
   }
+  _mm_sfence();  // the window system may read the pixels as soon as we return
 }
 
 bool HasSsse3() {

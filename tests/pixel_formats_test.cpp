@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,16 +13,37 @@ using TConvert = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t, int, i
 
 struct TCase {
   int Width, Height;
-  int SourcePad;  // bytes after each source row's pixels
-  int DestPad;    // bytes after each destination row's pixels
+  int SourcePad;       // bytes after each source row's pixels
+  int DestPad;         // bytes after each destination row's pixels
+  int DestOffset = 0;  // where the first row starts in its buffer: 16-byte aligned or not
 };
 
 // Widths around the 16-pixel step (below, at, just past, several steps and a tail), padded and
 // unpadded rows, and destination rows much wider than the picture, as a window surface's can be.
 const TCase Cases[] = {
-    {1, 1, 0, 0},   {1, 3, 1, 0},    {3, 2, 3, 4},    {15, 2, 3, 0},     {16, 3, 0, 0}, {17, 3, 1, 12},
-    {31, 2, 3, 8},  {32, 2, 0, 0},   {33, 4, 1, 400}, {47, 2, 3, 0},     {64, 2, 0, 4}, {101, 3, 1, 28},
-    {256, 2, 0, 0}, {1023, 2, 3, 4}, {1024, 2, 0, 0}, {1920, 2, 0, 512},
+    {1, 1, 0, 0},
+    {1, 3, 1, 0},
+    {3, 2, 3, 4},
+    {15, 2, 3, 0},
+    {16, 3, 0, 0},
+    {17, 3, 1, 12},
+    {31, 2, 3, 8},
+    {32, 2, 0, 0},
+    {33, 4, 1, 400},
+    {47, 2, 3, 0},
+    {64, 2, 0, 4},
+    {101, 3, 1, 28},
+    {256, 2, 0, 0},
+    {1023, 2, 3, 4},
+    {1024, 2, 0, 0},
+    {1920, 2, 0, 512},
+    // Rows that start off the 16-byte grid, by whole pixels or not even by those.
+    {40, 3, 0, 4, 4},
+    {40, 3, 1, 8, 8},
+    {40, 3, 0, 0, 12},
+    {2, 2, 0, 0, 12},
+    {19, 3, 1, 1, 1},
+    {64, 2, 0, 2, 3},
 };
 
 constexpr uint8_t Untouched = 0xA5;
@@ -29,15 +51,24 @@ constexpr uint8_t Untouched = 0xA5;
 void Check(TConvert AConvert, TPixelLayout ALayout, const TCase& ACase) {
   const int sourceStride = ACase.Width * 3 + ACase.SourcePad;
   const int destStride = ACase.Width * 4 + ACase.DestPad;
-  // Exact sizes: a read or write past either buffer shows under the sanitizers.
+  // An exact size: a read past the source shows under the sanitizers.
   std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * ACase.Height);
   uint32_t seed = 12345u + static_cast<uint32_t>(ACase.Width);
   for (uint8_t& b : source) {
     seed = seed * 1664525u + 1013904223u;
     b = static_cast<uint8_t>(seed >> 24);
   }
-  std::vector<uint8_t> dest(static_cast<size_t>(destStride) * ACase.Height, Untouched);
-  AConvert(source.data(), sourceStride, dest.data(), destStride, ACase.Width, ACase.Height, ALayout);
+  // 16-byte aligned storage, so DestOffset alone decides where the rows start on that grid.
+  std::vector<uint64_t> storage((static_cast<size_t>(destStride) * ACase.Height + ACase.DestOffset + 15) / 8 + 2);
+  uint8_t* base = reinterpret_cast<uint8_t*>(storage.data());
+  base += (16 - reinterpret_cast<uintptr_t>(base) % 16) % 16;
+  uint8_t* const end = reinterpret_cast<uint8_t*>(storage.data() + storage.size());
+  std::fill(base, end, Untouched);
+  uint8_t* dest = base + ACase.DestOffset;
+  AConvert(source.data(), sourceStride, dest, destStride, ACase.Width, ACase.Height, ALayout);
+  for (int i = 0; i < ACase.DestOffset; ++i) ASSERT_EQ(base[i], Untouched) << "byte " << i << " before the first row";
+  for (uint8_t* p = dest + static_cast<size_t>(destStride) * ACase.Height; p < end; ++p)
+    ASSERT_EQ(*p, Untouched) << "written past the last row, width " << ACase.Width;
 
   for (int y = 0; y < ACase.Height; ++y) {
     for (int x = 0; x < ACase.Width; ++x) {
