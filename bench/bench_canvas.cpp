@@ -53,7 +53,7 @@ void BM_FillScreenBuffer(benchmark::State& AState) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FillScreenBuffer)->Args({1920, 1080});
+BENCHMARK(BM_FillScreenBuffer)->Args({1024, 768})->Args({1920, 1080});
 
 // A glowing wall edge: 22 pixels along an axis, pen width as the argument (5 and 2 for the
 // cores, 8 and 5 for their glows).

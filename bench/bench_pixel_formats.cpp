@@ -1,5 +1,5 @@
-// bench_pixel_formats.cpp -- turning a presented picture into the browser's RGBA, beside a memset of
-// the RGBA bytes it writes (the floor for any conversion).
+// bench_pixel_formats.cpp -- turning a presented picture into the browser's RGBA with the plain loop
+// that WebAssembly runs, beside a memset of the RGBA bytes it writes (the floor for any conversion).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,7 +16,7 @@ void BM_ConvertBgr24ToRgba(benchmark::State& AState) {
   source.SetSize(w, h);
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
   for (auto _ : AState) {
-    ConvertBgr24ToRgba(source.Bits(), source.Stride(), w, h, rgba.data());
+    ConvertBgr24To32Plain(source.Bits(), source.Stride(), rgba.data(), static_cast<ptrdiff_t>(w) * 4, w, h, plRgbx);
     benchmark::DoNotOptimize(rgba.data());
     benchmark::ClobberMemory();
   }

@@ -1,12 +1,16 @@
 // bench_present.cpp -- PresentFrame of a real game window: the black bars and the stretch of the
 // stage into screen buffers of common client sizes. Compare with BM_FillScreenBuffer/1920/1080
-// (bench_canvas.cpp), a plain memset of the same bytes.
+// (bench_canvas.cpp), a plain memset of the same bytes. BM_BlitToWindow is the window back end's
+// part of a present: the screen buffer converted into a 32-bit window surface.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/access.h"
+#include "platform/canvas.h"
 #include "platform/headless/headless.h"
+#include "platform/pixel_formats.h"
 
 namespace {
 
@@ -26,5 +30,18 @@ void BM_PresentFrame(benchmark::State& AState) {
   headless::SetCaptureBlits(true);
 }
 BENCHMARK(BM_PresentFrame)->Args({1024, 768})->Args({1280, 720})->Args({1920, 1080});
+
+void BM_BlitToWindow(benchmark::State& AState) {
+  const int w = static_cast<int>(AState.range(0)), h = static_cast<int>(AState.range(1));
+  TBitmap screen;
+  screen.SetSize(w, h);
+  std::vector<uint8_t> surface(static_cast<size_t>(w) * h * 4);
+  for (auto _ : AState) {
+    ConvertBgr24To32(screen.Bits(), screen.Stride(), surface.data(), w * 4, w, h, plBgrx);
+    benchmark::DoNotOptimize(surface.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BlitToWindow)->Args({1024, 768})->Args({1920, 1080});
 
 }  // namespace

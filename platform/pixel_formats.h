@@ -1,8 +1,24 @@
-// pixel_formats.h -- conversions of presented pictures into the formats systems take them in.
+// pixel_formats.h -- the screen buffer's 24-bit blue-green-red rows copied into a window's 32-bit pixels.
+//
+// Presenting is mostly this copy, so it runs at close to memory speed: 16 pixels a step with byte
+// shuffles where the processor has them (chosen once, at the first call), a plain loop elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Rows of AWidth blue-green-red pixels, ASourceStride bytes apart, into tightly packed
-// red-green-blue-alpha rows (alpha 255), as a browser's ImageData holds them.
-void ConvertBgr24ToRgba(const uint8_t* ASource, int ASourceStride, int AWidth, int AHeight, uint8_t* ADest);
+// 32-bit pixels by the order of their bytes in memory. The fourth byte is written as 0xFF, which
+// is opaque for a format with alpha and ignored by one without.
+enum TPixelLayout : uint8_t {
+  plBgrx,  // blue, green, red, fourth: XRGB8888 and ARGB8888 on a little-endian machine
+  plRgbx,  // red, green, blue, fourth: XBGR8888 and ABGR8888 on a little-endian machine
+};
+
+// Converts AWidth x AHeight pixels. Rows start AStride bytes apart (padding is neither read nor
+// written); the caller has clipped.
+void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                      int AWidth, int AHeight, TPixelLayout ALayout);
+
+// The same with the plain loop only, whatever the processor has.
+void ConvertBgr24To32Plain(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                           int AWidth, int AHeight, TPixelLayout ALayout);

@@ -26,7 +26,8 @@ GOBRUN_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev lib
 # injection and screenshots, sound tools, clang for the fuzzer; and for the package check the
 # Debian package tools, the metadata validators, the manual page renderer and the zip tools.
 GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
-  clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file)
+  clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file strace
+  linux-perf)
 # The Windows build and its test: the mingw-w64 i686 cross compiler, Wine to run it, and a sound
 # server for its wave-out device.
 GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 pulseaudio)

@@ -1,40 +1,111 @@
-// pixel_formats_test.cpp -- the BGR-to-RGBA conversion on a bitmap whose rows carry padding.
+// pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on both loops.
 #include "platform/pixel_formats.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
-
-#include "platform/canvas.h"
 
 namespace {
 
-// Seven pixels a row: a group of four, converted a word at a time, and three single ones.
-TEST(PixelFormats, Bgr24ToRgbaSwapsRedAndBlueSkipsRowPaddingAndIsOpaque) {
-  constexpr int W = 7, H = 2;
-  TBitmap bitmap;
-  bitmap.SetSize(W, H);  // 21 bytes a row, padded to a stride of 24
-  ASSERT_GT(bitmap.Stride(), W * 3);
-  const TColor colors[H][W] = {{0x00010203, 0x00FF0000, 0x000000FF, 0x0000FF00, 0x00804020, 0x00102030, 0x00FFFFFF},
-                               {0x0000FF00, 0x00FFFFFF, 0x00000000, 0x00A1B2C3, 0x00000001, 0x00010000, 0x00C0FFEE}};
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) bitmap.Canvas().SetPixel(x, y, colors[y][x]);
-  // The row padding holds something, so a conversion that reads it shows.
-  for (int y = 0; y < H; ++y) std::memset(bitmap.Scanline(y) + W * 3, 0x77, bitmap.Stride() - W * 3);
+using TConvert = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t, int, int, TPixelLayout);
 
-  std::vector<uint8_t> rgba(W * H * 4 + 4, 0xAA);  // one guard pixel past the end
-  ConvertBgr24ToRgba(bitmap.Bits(), bitmap.Stride(), W, H, rgba.data());
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const uint8_t* p = &rgba[(y * W + x) * 4];
-      const TColor c = colors[y][x];
-      EXPECT_EQ(p[0], c & 0xFF) << x << "," << y;
-      EXPECT_EQ(p[1], (c >> 8) & 0xFF) << x << "," << y;
-      EXPECT_EQ(p[2], (c >> 16) & 0xFF) << x << "," << y;
-      EXPECT_EQ(p[3], 255) << x << "," << y;
+struct TCase {
+  int Width, Height;
+  int SourcePad;       // bytes after each source row's pixels
+  int DestPad;         // bytes after each destination row's pixels
+  int DestOffset = 0;  // where the first row starts in its buffer: 16-byte aligned or not
+};
+
+// Widths around the 16-pixel step (below, at, just past, several steps and a tail), padded and
+// unpadded rows, and destination rows much wider than the picture, as a window surface's can be.
+const TCase Cases[] = {
+    {1, 1, 0, 0},
+    {1, 3, 1, 0},
+    {3, 2, 3, 4},
+    {15, 2, 3, 0},
+    {16, 3, 0, 0},
+    {17, 3, 1, 12},
+    {31, 2, 3, 8},
+    {32, 2, 0, 0},
+    {33, 4, 1, 400},
+    {47, 2, 3, 0},
+    {64, 2, 0, 4},
+    {101, 3, 1, 28},
+    {256, 2, 0, 0},
+    {1023, 2, 3, 4},
+    {1024, 2, 0, 0},
+    {1920, 2, 0, 512},
+    // Rows that start off the 16-byte grid, by whole pixels or not even by those.
+    {40, 3, 0, 4, 4},
+    {40, 3, 1, 8, 8},
+    {40, 3, 0, 0, 12},
+    {2, 2, 0, 0, 12},
+    {19, 3, 1, 1, 1},
+    {64, 2, 0, 2, 3},
+};
+
+constexpr uint8_t Untouched = 0xA5;
+
+void Check(TConvert AConvert, TPixelLayout ALayout, const TCase& ACase) {
+  const int sourceStride = ACase.Width * 3 + ACase.SourcePad;
+  const int destStride = ACase.Width * 4 + ACase.DestPad;
+  // An exact size: a read past the source shows under the sanitizers.
+  std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * ACase.Height);
+  uint32_t seed = 12345u + static_cast<uint32_t>(ACase.Width);
+  for (uint8_t& b : source) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  // 16-byte aligned storage, so DestOffset alone decides where the rows start on that grid.
+  std::vector<uint64_t> storage((static_cast<size_t>(destStride) * ACase.Height + ACase.DestOffset + 15) / 8 + 2);
+  uint8_t* base = reinterpret_cast<uint8_t*>(storage.data());
+  base += (16 - reinterpret_cast<uintptr_t>(base) % 16) % 16;
+  uint8_t* const end = reinterpret_cast<uint8_t*>(storage.data() + storage.size());
+  std::fill(base, end, Untouched);
+  uint8_t* dest = base + ACase.DestOffset;
+  AConvert(source.data(), sourceStride, dest, destStride, ACase.Width, ACase.Height, ALayout);
+  for (int i = 0; i < ACase.DestOffset; ++i) ASSERT_EQ(base[i], Untouched) << "byte " << i << " before the first row";
+  for (uint8_t* p = dest + static_cast<size_t>(destStride) * ACase.Height; p < end; ++p)
+    ASSERT_EQ(*p, Untouched) << "written past the last row, width " << ACase.Width;
+
+  for (int y = 0; y < ACase.Height; ++y) {
+    for (int x = 0; x < ACase.Width; ++x) {
+      const uint8_t* s = &source[static_cast<size_t>(y) * sourceStride + x * 3];
+      const uint8_t* d = &dest[static_cast<size_t>(y) * destStride + x * 4];
+      const uint8_t blue = s[0], green = s[1], red = s[2];
+      const uint8_t want[4] = {ALayout == plBgrx ? blue : red, green, ALayout == plBgrx ? red : blue, 0xFF};
+      for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(d[i], want[i]) << "pixel (" << x << ", " << y << ") byte " << i << " of " << ACase.Width << " x "
+                                 << ACase.Height;
     }
-  for (size_t i = W * H * 4; i < rgba.size(); ++i) EXPECT_EQ(rgba[i], 0xAA) << "wrote past the picture at " << i;
+    for (int i = ACase.Width * 4; i < destStride; ++i)
+      ASSERT_EQ(dest[static_cast<size_t>(y) * destStride + i], Untouched)
+          << "row " << y << " padding byte " << i << " was written, width " << ACase.Width;
+  }
+}
+
+TEST(PixelFormats, EveryPixelLandsInItsLayoutWithPaddingLeftAlone) {
+  const struct {
+    const char* Name;
+    TConvert Convert;
+  } loops[] = {{"fastest", ConvertBgr24To32}, {"plain", ConvertBgr24To32Plain}};
+  for (const auto& loop : loops)
+    for (TPixelLayout layout : {plBgrx, plRgbx})
+      for (const TCase& c : Cases) {
+        SCOPED_TRACE(std::string(loop.Name) + (layout == plBgrx ? " bgrx" : " rgbx"));
+        Check(loop.Convert, layout, c);
+      }
+}
+
+TEST(PixelFormats, AnEmptyRectangleWritesNothing) {
+  std::vector<uint8_t> source(48, 1), dest(64, Untouched);
+  for (auto size : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-16, 1}, std::pair{16, -1}}) {
+    ConvertBgr24To32(source.data(), 48, dest.data(), 64, size.first, size.second, plBgrx);
+    ConvertBgr24To32Plain(source.data(), 48, dest.data(), 64, size.first, size.second, plBgrx);
+  }
+  EXPECT_EQ(dest, std::vector<uint8_t>(64, Untouched));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include "platform/canvas.h"
 #include "platform/os.h"
+#include "platform/pixel_formats.h"
 
 namespace os {
 struct Window {
@@ -62,6 +64,28 @@ os::Window* FindWindow(Uint32 AId) {
   for (os::Window* w = gWindows; w; w = w->Next)
     if (w->Id == AId) return w;
   return nullptr;
+}
+
+// Which of the converter's layouts a window surface has: 4 bytes a pixel, blue, green and red each
+// a whole byte, in either order around green. Anything else is left to SDL's own blit.
+bool LayoutOf(const SDL_PixelFormat& AFormat, TPixelLayout& ALayout) {
+  if (AFormat.BytesPerPixel != 4) return false;
+  auto byteOf = [](Uint32 AMask) {
+    for (int i = 0; i < 4; ++i) {
+      const Uint32 shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8u * i : 8u * (3 - i);
+      if (AMask == 0xFFu << shift) return i;
+    }
+    return -1;
+  };
+  const int b = byteOf(AFormat.Bmask), g = byteOf(AFormat.Gmask), r = byteOf(AFormat.Rmask);
+  if (g != 1) return false;
+  if (b == 0 && r == 2)
+    ALayout = plBgrx;
+  else if (r == 0 && b == 2)
+    ALayout = plRgbx;
+  else
+    return false;
+  return true;
 }
 
 SDL_Scancode ScancodeOf(int AVirtualKey) {
@@ -214,16 +238,29 @@ bool HasKeyboardFocus(Window* AWindow) { return AWindow && SDL_GetKeyboardFocus(
 void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight) {
   SDL_Surface* target = SDL_GetWindowSurface(AWindow->Sdl);
   if (!target) return;
-  if (!AWindow->Source || AWindow->SourceBits != ABitmap.Bits() || AWindow->Source->w != ABitmap.Width() ||
-      AWindow->Source->h != ABitmap.Height()) {
-    if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
-    AWindow->Source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(ABitmap.Bits()), ABitmap.Width(),
-                                                         ABitmap.Height(), 24, ABitmap.Stride(), SDL_PIXELFORMAT_BGR24);
-    AWindow->SourceBits = ABitmap.Bits();
-    if (!AWindow->Source) return;
+  const int width = std::min({AWidth, ABitmap.Width(), target->w});
+  const int height = std::min({AHeight, ABitmap.Height(), target->h});
+  if (width <= 0 || height <= 0) return;
+  TPixelLayout layout;
+  if (LayoutOf(*target->format, layout)) {
+    // The common case: straight into the surface's own pixels, no conversion by SDL.
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), static_cast<uint8_t*>(target->pixels), target->pitch, width,
+                     height, layout);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  } else {
+    if (!AWindow->Source || AWindow->SourceBits != ABitmap.Bits() || AWindow->Source->w != ABitmap.Width() ||
+        AWindow->Source->h != ABitmap.Height()) {
+      if (AWindow->Source) SDL_FreeSurface(AWindow->Source);
+      AWindow->Source =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(ABitmap.Bits()), ABitmap.Width(), ABitmap.Height(),
+                                             24, ABitmap.Stride(), SDL_PIXELFORMAT_BGR24);
+      AWindow->SourceBits = ABitmap.Bits();
+      if (!AWindow->Source) return;
+    }
+    SDL_Rect rect{0, 0, width, height};
+    SDL_BlitSurface(AWindow->Source, &rect, target, &rect);
   }
-  SDL_Rect rect{0, 0, AWidth, AHeight};
-  SDL_BlitSurface(AWindow->Source, &rect, target, &rect);
   SDL_UpdateWindowSurface(AWindow->Sdl);
 }
 

@@ -266,7 +266,8 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
     return;
   const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
   if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
-  ConvertBgr24ToRgba(ABitmap.Bits(), ABitmap.Stride(), AWidth, AHeight, gPage.Rgba.data());
+  ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), gPage.Rgba.data(), static_cast<ptrdiff_t>(AWidth) * 4, AWidth,
+                   AHeight, plRgbx);
   int cw = 0, ch = 0;
   GetClientSize(AWindow, cw, ch);
   PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch);

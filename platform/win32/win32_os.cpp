@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_formats.h"
 #include "platform/win32/win32_system.h"
 
 namespace os {
@@ -15,6 +16,14 @@ struct Window {
   bool Ready = false;         // events flow only once CreateWindow has returned
   bool SizingByCall = false;  // SetClientSize reports its own resize, once
   HICON Icon = nullptr;       // from SetWindowIcon; the class carries the executable's icon otherwise
+  // What presenting copies from: a 32-bit DIB section selected into a memory DC, re-made only when
+  // the presented size changes.
+  HDC PresentDc = nullptr;
+  HBITMAP PresentBitmap = nullptr;
+  HGDIOBJ PresentDcBitmap = nullptr;  // the memory DC's own bitmap, put back before deleting
+  uint8_t* PresentBits = nullptr;
+  int PresentWidth = 0;
+  int PresentHeight = 0;
   Window* Next = nullptr;
 };
 }  // namespace os
@@ -169,6 +178,48 @@ HICON IconFromPng(std::span<const uint8_t> APng) {
   return icon;
 }
 
+void FreePresentBitmap(os::Window& AWindow) {
+  if (AWindow.PresentDc) {
+    SelectObject(AWindow.PresentDc, AWindow.PresentDcBitmap);
+    DeleteDC(AWindow.PresentDc);
+  }
+  if (AWindow.PresentBitmap) DeleteObject(AWindow.PresentBitmap);
+  AWindow.PresentDc = nullptr;
+  AWindow.PresentBitmap = nullptr;
+  AWindow.PresentDcBitmap = nullptr;
+  AWindow.PresentBits = nullptr;
+  AWindow.PresentWidth = AWindow.PresentHeight = 0;
+}
+
+// A window's screen is 32 bits a pixel whatever the desktop: a 24-bit source would make the system
+// convert every pixel on each copy, slowly; our own conversion into this DIB runs at memory speed
+// and the copy to the window is then a plain one.
+bool EnsurePresentBitmap(os::Window& AWindow, int AWidth, int AHeight) {
+  if (AWindow.PresentBits && AWindow.PresentWidth == AWidth && AWindow.PresentHeight == AHeight) return true;
+  FreePresentBitmap(AWindow);
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = AWidth;
+  info.bmiHeader.biHeight = -AHeight;  // top-down, like our rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  AWindow.PresentDc = CreateCompatibleDC(nullptr);
+  if (!AWindow.PresentDc) return false;
+  AWindow.PresentBitmap = CreateDIBSection(AWindow.PresentDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!AWindow.PresentBitmap || !bits) {
+    FreePresentBitmap(AWindow);
+    return false;
+  }
+  AWindow.PresentDcBitmap = SelectObject(AWindow.PresentDc, AWindow.PresentBitmap);
+  AWindow.PresentBits = static_cast<uint8_t*>(bits);
+  AWindow.PresentWidth = AWidth;
+  AWindow.PresentHeight = AHeight;
+  return true;
+}
+
 }  // namespace
 
 namespace os {
@@ -247,6 +298,7 @@ void DestroyWindow(Window* AWindow) {
   }
   AWindow->Ready = false;
   ::DestroyWindow(AWindow->Hwnd);
+  FreePresentBitmap(*AWindow);
   if (AWindow->Icon) DestroyIcon(AWindow->Icon);
   delete AWindow;
 }
@@ -294,20 +346,13 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
   const int width = std::min(AWidth, ABitmap.Width());
   const int height = std::min(AHeight, ABitmap.Height());
   if (width <= 0 || height <= 0) return;
-  // Our rows are laid out exactly as a 24-bit DIB's: blue-green-red, padded to 4 bytes.
-  if (ABitmap.Stride() != ((ABitmap.Width() * 3 + 3) & ~3)) return;
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = ABitmap.Width();
-  info.bmiHeader.biHeight = -ABitmap.Height();  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  if (!EnsurePresentBitmap(*AWindow, width, height)) return;
+  GdiFlush();  // the last copy out of the DIB has finished before its pixels are written again
+  ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), AWindow->PresentBits, static_cast<ptrdiff_t>(width) * 4, width,
+                   height, plBgrx);
   HDC dc = GetDC(AWindow->Hwnd);
   if (!dc) return;
-  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                    static_cast<UINT>(ABitmap.Height()), ABitmap.Bits(), &info, DIB_RGB_COLORS);
+  BitBlt(dc, 0, 0, width, height, AWindow->PresentDc, 0, 0, SRCCOPY);
   ReleaseDC(AWindow->Hwnd, dc);
 }
 
