@@ -73,18 +73,15 @@ void TSplashForm::CreateSplash(const std::string& AGameTitle, const std::string&
 // First match wins: the picture compiled into the program, then splash.png beside the program
 // (never the working folder), else none and the splash stays black.
 void TSplashForm::LoadPicture() {
-  TPngImage png;
+  // Decoded straight into the image's own bitmap; a picture that does not decode is no picture.
+  TBitmap& picture = FImage.NewPicture();
   if (std::span<const uint8_t> resource = os::FindResource("SPLASH_IMG"); !resource.empty()) {
-    png.LoadFromMemory(resource);
+    LoadPngBitmap(resource, picture);
   } else if (const std::string folder = ExtractFilePath(os::ExecutablePath()); !folder.empty()) {
     // Without a folder the name alone would be looked up in the working folder. A missing file,
     // or anything but a regular file, simply does not load.
-    png.LoadFromFile(folder + "splash.png");
+    LoadPngBitmapFromFile(folder + "splash.png", picture);
   }
-  // A picture that does not decode is no picture.
-  TBitmap picture;
-  png.AssignTo(picture);
-  FImage.SetPicture(picture);
 }
 
 void TSplashForm::DoPaint() {

@@ -70,12 +70,17 @@ void ScaleAveraging(const TBitmap& ASource, TBitmap& ADest, int AWidth, int AHei
   CoverAxis(ASource.Width(), AWidth, cols, colWeights);
   CoverAxis(ASource.Height(), AHeight, rows, rowWeights);
 
-  // Across first, source row by source row, then down.
+  // Across first, source row by source row, then down. Only the source rows one destination row
+  // covers are held across at a time, in a ring: the spans move down monotonically, so the rows
+  // still needed are always the last ones made.
   const size_t across = static_cast<size_t>(AWidth) * 3;
-  std::vector<float> wide(across * ASource.Height());
-  for (int y = 0; y < ASource.Height(); ++y) {
-    const uint8_t* src = ASource.Scanline(y);
-    float* out = wide.data() + across * y;
+  int ringRows = 1;
+  for (const TSpan& span : rows) ringRows = std::max(ringRows, span.Count);
+  std::vector<float> ring(across * ringRows);
+  int made = 0;  // source rows made across so far
+  auto makeAcross = [&](int AY) {
+    const uint8_t* src = ASource.Scanline(AY);
+    float* out = ring.data() + across * (AY % ringRows);
     for (int x = 0; x < AWidth; ++x) {
       const TSpan& span = cols[x];
       double b = 0, g = 0, r = 0;
@@ -90,13 +95,14 @@ void ScaleAveraging(const TBitmap& ASource, TBitmap& ADest, int AWidth, int AHei
       out[x * 3 + 1] = static_cast<float>(g);
       out[x * 3 + 2] = static_cast<float>(r);
     }
-  }
+  };
   std::vector<double> sum(across);
   for (int y = 0; y < AHeight; ++y) {
     const TSpan& span = rows[y];
+    while (made < span.First + span.Count) makeAcross(made++);
     std::fill(sum.begin(), sum.end(), 0.0);
     for (int k = 0; k < span.Count; ++k) {
-      const float* in = wide.data() + across * (span.First + k);
+      const float* in = ring.data() + across * ((span.First + k) % ringRows);
       const double w = rowWeights[span.WeightsAt + k];
       for (size_t i = 0; i < across; ++i) sum[i] += w * in[i];
     }
@@ -113,6 +119,13 @@ void TImage::SetPicture(const TBitmap& APicture) {
     std::memcpy(FPicture.Scanline(y), APicture.Scanline(y), static_cast<size_t>(APicture.Width()) * 3);
   FScaledFor = TBounds{};
   FScaled.SetSize(0, 0);
+}
+
+TBitmap& TImage::NewPicture() {
+  FPicture.SetSize(0, 0);
+  FScaledFor = TBounds{};
+  FScaled.SetSize(0, 0);
+  return FPicture;
 }
 
 TBounds TImage::PictureRect() const {

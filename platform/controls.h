@@ -30,6 +30,8 @@ class TImage {
 
   // Takes a copy of APicture (an empty bitmap: no picture).
   void SetPicture(const TBitmap& APicture);
+  // The picture's own bitmap, emptied, to be filled in place: a large picture is never copied.
+  TBitmap& NewPicture();
   bool HasPicture() const { return FPicture.Width() > 0 && FPicture.Height() > 0; }
   // The picture's rectangle inside the bounds, relative to them.
   TBounds PictureRect() const;

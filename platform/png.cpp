@@ -43,11 +43,15 @@ void ReadFromSource(png_structp APng, png_bytep AOut, size_t ACount) {
 [[noreturn]] void OnError(png_structp APng, png_const_charp) { png_longjmp(APng, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
+// What one decode fills: the whole picture as RGBA, or, when Bitmap is set, that bitmap through a
+// single row of RGBA.
 struct TDecoded {
+  uint64_t InputBytes = 0;
+  TBitmap* Bitmap = nullptr;
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Rgba;
-  std::vector<png_bytep> Rows;
+  std::vector<uint8_t> Row;
 };
 
 bool DecodeInto(png_structp APng, png_infop AInfo, TDecoded* AOut) {
@@ -66,25 +70,45 @@ bool DecodeInto(png_structp APng, png_infop AInfo, TDecoded* AOut) {
 #endif
   png_read_info(APng, AInfo);
   png_uint_32 width = 0, height = 0;
-  int depth = 0, colourType = 0;
-  png_get_IHDR(APng, AInfo, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(APng, AInfo, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  const bool interlaced = interlace != PNG_INTERLACE_NONE;
   if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
-      static_cast<int64_t>(width) * height > PngMaxPixels)
+      static_cast<int64_t>(width) * height > PngMaxPixels ||
+      !PngDataCanFit(width, height, depth, colourType, interlaced, AOut->InputBytes))
     return false;
 
   png_set_expand(APng);  // palette to RGB, grey below 8 bits to 8, a tRNS colour key to alpha
   png_set_scale_16(APng);
   png_set_gray_to_rgb(APng);
   png_set_add_alpha(APng, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(APng);
+  // The bitmap takes each pass's rows as they come and puts their pixels in place itself; the
+  // RGBA picture lets libpng lay the passes over each other in its own rows.
+  const int passes = AOut->Bitmap ? (interlaced ? 7 : 1) : png_set_interlace_handling(APng);
   png_read_update_info(APng, AInfo);
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   if (png_get_rowbytes(APng, AInfo) != rowBytes) return false;
 
-  AOut->Rgba.resize(rowBytes * height);
-  AOut->Rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) AOut->Rows[y] = AOut->Rgba.data() + rowBytes * y;
-  png_read_image(APng, AOut->Rows.data());
+  if (!AOut->Bitmap) {
+    AOut->Rgba.resize(rowBytes * height);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(APng, AOut->Rgba.data() + rowBytes * y, nullptr);
+  } else {
+    AOut->Row.resize(rowBytes);
+    AOut->Bitmap->SetSize(static_cast<int>(width), static_cast<int>(height));
+    for (int pass = 0; pass < passes; ++pass) {
+      const png_uint_32 cols = interlaced ? PNG_PASS_COLS(width, pass) : width;
+      const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+      if (cols == 0 || rows == 0) continue;  // libpng skips empty passes too
+      const int x0 = interlaced ? PNG_PASS_START_COL(pass) : 0, y0 = interlaced ? PNG_PASS_START_ROW(pass) : 0;
+      const int xShift = interlaced ? PNG_PASS_COL_SHIFT(pass) : 0, yShift = interlaced ? PNG_PASS_ROW_SHIFT(pass) : 0;
+      for (png_uint_32 r = 0; r < rows; ++r) {
+        png_read_row(APng, AOut->Row.data(), nullptr);
+        uint8_t* dst = AOut->Bitmap->Scanline(y0 + static_cast<int>(r << yShift)) + x0 * 3;
+        RgbaToBgrOverBlack(AOut->Row.data(), static_cast<int>(cols), 0, dst, 3 << xShift);
+      }
+    }
+  }
   png_read_end(APng, nullptr);  // a file cut short after its pixels is still not a whole PNG
   AOut->Width = static_cast<int>(width);
   AOut->Height = static_cast<int>(height);
@@ -101,7 +125,41 @@ bool Decode(TSource& ASource, TDecoded& AOut) {
     ok = DecodeInto(png, info, &AOut);
   }
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  if (!ok && AOut.Bitmap) AOut.Bitmap->SetSize(0, 0);
   return ok;
+}
+
+// Decodes from AData, or else from the regular file at APath.
+bool DecodeFrom(std::span<const uint8_t> AData, const std::string* APath, TDecoded& AOut) {
+  TSource source;
+  if (!APath) {
+    source.Data = AData.data();
+    source.Size = AData.size();
+    AOut.InputBytes = AData.size();
+    return Decode(source, AOut);
+  }
+  // Only a regular file is read: opening a FIFO or a device would wait for a writer, or read forever,
+  // so it is opened without waiting and looked at before any byte is read.
+  const int fd = open(APath->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  std::FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    close(fd);
+    return false;
+  }
+  source.File = file;
+  AOut.InputBytes = static_cast<uint64_t>(info.st_size);
+  const bool ok = Decode(source, AOut);
+  std::fclose(file);
+  return ok;
+}
+
+bool LoadBitmap(std::span<const uint8_t> AData, const std::string* APath, TBitmap& ABitmap) {
+  ABitmap.SetSize(0, 0);
+  TDecoded decoded;
+  decoded.Bitmap = &ABitmap;
+  return DecodeFrom(AData, APath, decoded);
 }
 
 void WriteToVector(png_structp APng, png_bytep AData, size_t ACount) {
@@ -126,40 +184,18 @@ bool EncodeInto(png_structp APng, png_infop AInfo, int AWidth, int AHeight, int 
 
 bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
   Clear();
-  TSource source;
-  source.Data = AData.data();
-  source.Size = AData.size();
   TDecoded decoded;
-  if (!Decode(source, decoded)) return false;
-  FWidth = decoded.Width;
-  FHeight = decoded.Height;
-  FRgba = std::move(decoded.Rgba);
-  return true;
+  return DecodeFrom(AData, nullptr, decoded) && Adopt(decoded.Width, decoded.Height, std::move(decoded.Rgba));
 }
 
 bool TPngImage::LoadFromFile(const std::string& APath) {
   Clear();
-  // Only a regular file is read: opening a FIFO or a device would wait for a writer, or read forever,
-  // so it is opened without waiting and looked at before any byte is read.
-  const int fd = open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  std::FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (!file) {
-    close(fd);
-    return false;
-  }
-  TSource source;
-  source.File = file;
   TDecoded decoded;
-  const bool ok = Decode(source, decoded);
-  std::fclose(file);
-  if (!ok) return false;
-  FWidth = decoded.Width;
-  FHeight = decoded.Height;
-  FRgba = std::move(decoded.Rgba);
-  return true;
+  return DecodeFrom({}, &APath, decoded) && Adopt(decoded.Width, decoded.Height, std::move(decoded.Rgba));
 }
+
+bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap) { return LoadBitmap(AData, nullptr, ABitmap); }
+bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap) { return LoadBitmap({}, &APath, ABitmap); }
 
 std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
   std::vector<uint8_t> out;

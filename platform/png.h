@@ -32,10 +32,28 @@ class TPngImage {
   void AssignTo(TBitmap& ABitmap) const;
 
  private:
+  // Takes over a decoded picture; always true, so a coder can end with it.
+  bool Adopt(int AWidth, int AHeight, std::vector<uint8_t>&& ARgba);
+
   int FWidth = 0;
   int FHeight = 0;
   std::vector<uint8_t> FRgba;
 };
+
+// Decodes a whole, valid PNG straight into ABitmap, 24-bit with transparent pixels laid over black
+// (what TPngImage::AssignTo gives), holding no other copy of the picture. Anything else leaves a
+// 0 x 0 bitmap and returns false. LoadPngBitmapFromFile reads only a regular file.
+bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap);
+bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap);
+
+// Shared by the coders. Whether AInputBytes of compressed input can possibly hold the pixel data a
+// header declares: deflate yields at most about 1032 bytes per byte it reads, so a header asking
+// for more cannot belong to a whole PNG and is refused before anything is allocated for it.
+bool PngDataCanFit(uint32_t AWidth, uint32_t AHeight, int ADepth, int AColourType, bool AInterlaced,
+                   uint64_t AInputBytes);
+// ACount pixels of 8-bit RGBA (ARedAt 0) or BGRA (ARedAt 2) to blue-green-red laid over black,
+// written ADestStep bytes apart.
+void RgbaToBgrOverBlack(const uint8_t* ASource, int ACount, int ARedAt, uint8_t* ADest, int ADestStep);
 
 // Encodes AWidth x AHeight pixels, rows top-down without padding, AChannels 3 (RGB) or 4 (RGBA),
 // 8 bits each. Empty on failure.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "tests/alloc_count.h"
 
 namespace {
 
@@ -174,6 +175,18 @@ std::vector<TColourCase> ColourCases() {
     cases.push_back(c);
   }
   {
+    // Wide and tall enough for all seven passes, with every alpha a different weight.
+    TColourCase c{"interlaced RGBA", {}, {}};
+    c.Recipe.Width = 11;
+    c.Recipe.Height = 10;
+    c.Recipe.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    c.Recipe.Interlace = PNG_INTERLACE_ADAM7;
+    for (int i = 0; i < 110; ++i)
+      c.Recipe.Rows.insert(c.Recipe.Rows.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i), uint8_t(i * 2 + 20)});
+    c.Rgba = c.Recipe.Rows;
+    cases.push_back(c);
+  }
+  {
     TColourCase c{"interlaced RGB", {}, {}};
     c.Recipe.Width = 3;
     c.Recipe.Height = 3;
@@ -194,6 +207,14 @@ TEST(Png, ConvertsEveryOtherColourTypeToRgba) {
     EXPECT_EQ(image.Width(), c.Recipe.Width);
     EXPECT_EQ(image.Height(), c.Recipe.Height);
     EXPECT_EQ(image.Rgba(), c.Rgba);
+    // Straight into a bitmap, the same pixels as through the RGBA picture.
+    TBitmap viaRgba, direct;
+    image.AssignTo(viaRgba);
+    ASSERT_TRUE(LoadPngBitmap(MakePng(c.Recipe), direct));
+    ASSERT_EQ(direct.Width(), viaRgba.Width());
+    ASSERT_EQ(direct.Height(), viaRgba.Height());
+    for (int y = 0; y < direct.Height(); ++y)
+      EXPECT_EQ(std::memcmp(direct.Scanline(y), viaRgba.Scanline(y), direct.Width() * 3), 0) << "row " << y;
   }
 }
 
@@ -208,6 +229,15 @@ TEST(Png, LaysTransparentPixelsOverBlack) {
   image.AssignTo(bitmap);
   const uint8_t expected[6] = {25, 50, 100, 0, 0, 0};
   EXPECT_EQ(std::memcmp(bitmap.Scanline(0), expected, 6), 0);
+}
+
+TEST(Png, BrokenInputLeavesNoBitmap) {
+  const std::vector<uint8_t> good = SmallRgb();
+  TBitmap bitmap;
+  ASSERT_TRUE(LoadPngBitmap(good, bitmap));
+  EXPECT_FALSE(LoadPngBitmap(std::span(good).first(good.size() - 20), bitmap));
+  EXPECT_EQ(bitmap.Width(), 0);
+  EXPECT_EQ(bitmap.Height(), 0);
 }
 
 TEST(Png, RefusesBrokenInput) {
@@ -278,6 +308,98 @@ TEST(Png, RefusesAbsurdSizes) {
   // The longest side allowed still decodes.
   ASSERT_TRUE(image.LoadFromMemory(BlankGrey(PngMaxSide, 1)));
   EXPECT_EQ(image.Width(), PngMaxSide);
+}
+
+// A header declaring AWidth x AHeight 8-bit RGB, then one pixel data chunk holding only the first
+// rows (zeros, which deflate packs tightly): a file of a few kilobytes, cut short.
+std::vector<uint8_t> TruncatedLarge(uint32_t AWidth, uint32_t AHeight, bool AInterlaced) {
+  std::vector<uint8_t> out = HeaderOnly(AWidth, AHeight);
+  if (AInterlaced) {
+    out[28] = 1;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, out.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) out[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  }
+  std::vector<uint8_t> raw(static_cast<size_t>(200) * (1 + AWidth * 3), 0);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> chunk(8 + packedSize);
+  EXPECT_EQ(compress2(chunk.data() + 8, &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  chunk.resize(8 + packedSize);
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(packedSize >> (24 - 8 * i));
+  std::memcpy(chunk.data() + 4, "IDAT", 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(packedSize + 4)));
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  return out;
+}
+
+class PngMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = std::filesystem::path(::testing::TempDir()) / ("gobrun_png_mem_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(FDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(FDir); }
+
+  // The peak of live bytes while each of the four loaders reads AData, and whether each loaded.
+  struct TLoad {
+    const char* Loader;
+    bool Loaded;
+    size_t PeakBytes;
+  };
+  std::vector<TLoad> LoadEveryWay(const std::vector<uint8_t>& AData) {
+    const std::string path = (FDir / "picture.png").string();
+    EXPECT_TRUE(WriteWholeFile(path, AData));
+    std::vector<TLoad> loads;
+    auto measure = [&](const char* ALoader, auto ALoad) {
+      alloc_count::Start();
+      const bool loaded = ALoad();
+      alloc_count::Stop();
+      loads.push_back({ALoader, loaded, alloc_count::PeakBytes()});
+    };
+    {
+      TPngImage image;
+      measure("TPngImage from memory", [&] { return image.LoadFromMemory(AData); });
+    }
+    {
+      TPngImage image;
+      measure("TPngImage from a file", [&] { return image.LoadFromFile(path); });
+    }
+    {
+      TBitmap bitmap;
+      measure("bitmap from memory", [&] { return LoadPngBitmap(AData, bitmap); });
+    }
+    {
+      TBitmap bitmap;
+      measure("bitmap from a file", [&] { return LoadPngBitmapFromFile(path, bitmap); });
+    }
+    return loads;
+  }
+
+  std::filesystem::path FDir;
+};
+
+TEST_F(PngMemoryTest, ATruncatedPictureWithALargeHeaderFailsWithoutReservingItsSize) {
+  for (const bool interlaced : {false, true}) {
+    const std::vector<uint8_t> data = TruncatedLarge(8192, 4096, interlaced);
+    ASSERT_LT(data.size(), 16u << 10);
+    for (const TLoad& load : LoadEveryWay(data)) {
+      SCOPED_TRACE(std::string(load.Loader) + (interlaced ? ", interlaced" : ""));
+      EXPECT_FALSE(load.Loaded);
+      EXPECT_LT(load.PeakBytes, size_t{1} << 20);
+    }
+  }
+}
+
+TEST_F(PngMemoryTest, TheLargestPictureIntoABitmapCostsLittleMoreThanTheBitmap) {
+  const int width = PngMaxSide, height = static_cast<int>(PngMaxPixels / PngMaxSide);
+  const size_t bitmapBytes = static_cast<size_t>(width) * 3 * height;
+  for (const TLoad& load : LoadEveryWay(BlankGrey(width, height))) {
+    SCOPED_TRACE(load.Loader);
+    EXPECT_TRUE(load.Loaded);
+    // The RGBA picture is 4 bytes a pixel by its contract; the bitmap only its own 3.
+    const double allowed = std::string(load.Loader).starts_with("bitmap") ? 1.3 : 1.3 * 4 / 3;
+    EXPECT_LE(static_cast<double>(load.PeakBytes), allowed * static_cast<double>(bitmapBytes));
+  }
 }
 
 TEST(Png, LoadsFromFileAndRoundTripsTheEncoder) {

@@ -1,30 +1,9 @@
 // render_alloc_test.cpp -- RenderFrame allocates nothing, in any screen.
-//
-// The replaced global operator new only counts while this thread has asked it to, so the other
-// tests in the binary, and the audio thread, are not disturbed.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
 
 #include "game/access.h"
 #include "platform/headless/headless.h"
-
-namespace {
-thread_local bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-void* operator new(std::size_t ASize) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(ASize ? ASize : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t ASize) { return ::operator new(ASize); }
-void operator delete(void* APtr) noexcept { std::free(APtr); }
-void operator delete[](void* APtr) noexcept { std::free(APtr); }
-void operator delete(void* APtr, std::size_t) noexcept { std::free(APtr); }
-void operator delete[](void* APtr, std::size_t) noexcept { std::free(APtr); }
+#include "tests/alloc_count.h"
 
 namespace {
 
@@ -50,11 +29,10 @@ TEST(RenderAllocation, RenderFrameAllocatesNothingInAnyScreen) {
   for (const TScreen& screen : screens) {
     s.FState = screen.State;
     s.FGameTime = screen.Time;
-    gAllocations = 0;
-    gCounting = true;
+    alloc_count::Start();
     form.RenderFrame();
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 0) << "state " << int(screen.State) << " t " << screen.Time;
+    alloc_count::Stop();
+    EXPECT_EQ(alloc_count::Allocations(), 0) << "state " << int(screen.State) << " t " << screen.Time;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/canvas.h"
 #include "platform/png.h"
 
 #define STBI_ONLY_PNG
@@ -59,7 +60,8 @@ bool IsWholePng(std::span<const uint8_t> AData) {
       if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
       const uint32_t width = ReadBigEndian32(type + 4), height = ReadBigEndian32(type + 8);
       if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
-          static_cast<int64_t>(width) * height > PngMaxPixels)
+          static_cast<int64_t>(width) * height > PngMaxPixels ||
+          !PngDataCanFit(width, height, type[12], type[13], type[16] != 0, AData.size()))
         return false;
       first = false;
     }
@@ -76,38 +78,65 @@ void AppendBytes(void* AContext, void* AData, int ASize) {
   out.insert(out.end(), bytes, bytes + ASize);
 }
 
+// stb decodes a whole picture into a block of its own: it is the only full copy besides the
+// caller's. Returns it with 4 bytes a pixel, or null.
+stbi_uc* DecodeWhole(std::span<const uint8_t> AData, int& AWidth, int& AHeight) {
+  if (!IsWholePng(AData) || AData.size() > 0x7FFFFFFFu) return nullptr;
+  int channels = 0;
+  return stbi_load_from_memory(AData.data(), static_cast<int>(AData.size()), &AWidth, &AHeight, &channels, 4);
+}
+
+bool ReadWholeFile(const std::string& APath, std::vector<uint8_t>& AData) {
+  std::FILE* file = std::fopen(APath.c_str(), "rb");
+  if (!file) return false;
+  // A whole PNG of the largest picture we take stays far below this; anything longer is refused
+  // before it is read.
+  constexpr long MaxFileBytes = 512L << 20;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size > 0 && size <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    AData.resize(static_cast<size_t>(size));
+    ok = std::fread(AData.data(), 1, AData.size(), file) == AData.size();
+  }
+  std::fclose(file);
+  return ok;
+}
+
 }  // namespace
 
 bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
   Clear();
-  if (!IsWholePng(AData) || AData.size() > 0x7FFFFFFFu) return false;
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(AData.data(), static_cast<int>(AData.size()), &width, &height, &channels, 4);
+  int width = 0, height = 0;
+  stbi_uc* pixels = DecodeWhole(AData, width, height);
   if (!pixels) return false;
-  FWidth = width;
-  FHeight = height;
-  FRgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+  Adopt(width, height, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * height * 4));
   stbi_image_free(pixels);
   return true;
 }
 
 bool TPngImage::LoadFromFile(const std::string& APath) {
   Clear();
-  std::FILE* file = std::fopen(APath.c_str(), "rb");
-  if (!file) return false;
-  // A whole PNG of the largest picture we take stays far below this; anything longer is refused
-  // before it is read.
-  constexpr long MaxFileBytes = 512L << 20;
   std::vector<uint8_t> data;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size > 0 && size <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    data.resize(static_cast<size_t>(size));
-    ok = std::fread(data.data(), 1, data.size(), file) == data.size();
-  }
-  std::fclose(file);
-  return ok && LoadFromMemory(data);
+  return ReadWholeFile(APath, data) && LoadFromMemory(data);
+}
+
+bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap) {
+  ABitmap.SetSize(0, 0);
+  int width = 0, height = 0;
+  stbi_uc* pixels = DecodeWhole(AData, width, height);
+  if (!pixels) return false;
+  ABitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    RgbaToBgrOverBlack(pixels + static_cast<size_t>(y) * width * 4, width, 0, ABitmap.Scanline(y), 3);
+  stbi_image_free(pixels);
+  return true;
+}
+
+bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap) {
+  ABitmap.SetSize(0, 0);
+  std::vector<uint8_t> data;
+  return ReadWholeFile(APath, data) && LoadPngBitmap(data, ABitmap);
 }
 
 std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {

@@ -3,9 +3,12 @@
 // The system's decoder is lenient: it shows a picture cut short after its pixels, or one with a
 // damaged checksum. We take only whole, valid PNGs, so the chunk layout and every checksum are
 // checked here first, and the picture's size before anything is allocated for it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/canvas.h"
 
 // clang-format off
 #include "platform/win32/win32_system.h"
@@ -89,7 +92,8 @@ bool IsWholePng(std::span<const uint8_t> AData) {
       if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
       const uint32_t width = ReadBigEndian32(type + 4), height = ReadBigEndian32(type + 8);
       if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
-          static_cast<int64_t>(width) * height > PngMaxPixels)
+          static_cast<int64_t>(width) * height > PngMaxPixels ||
+          !PngDataCanFit(width, height, type[12], type[13], type[16] != 0, AData.size()))
         return false;
       first = false;
     }
@@ -100,47 +104,47 @@ bool IsWholePng(std::span<const uint8_t> AData) {
   return false;
 }
 
-}  // namespace
+// The picture's frame behind a converter to blue-green-red-alpha, straight alpha: every system
+// since Vista converts any PNG to it. Only whole, valid PNGs within our bounds get this far.
+class TWicPicture {
+ public:
+  bool Open(std::span<const uint8_t> AData) {
+    if (!IsWholePng(AData) || AData.size() > 0xFFFFFFFFu || !CreateFactory(FFactory)) return false;
+    if (FAILED(FFactory->CreateStream(FStream.Out())) ||
+        FAILED(FStream->InitializeFromMemory(const_cast<BYTE*>(AData.data()), static_cast<DWORD>(AData.size()))))
+      return false;
+    // The PNG decoder by name: nothing but a PNG is taken, whatever else the system could read.
+    if (FAILED(FFactory->CreateDecoder(GUID_ContainerFormatPng, nullptr, FDecoder.Out())) ||
+        FAILED(FDecoder->Initialize(FStream.Get(), WICDecodeMetadataCacheOnDemand)) ||
+        FAILED(FDecoder->GetFrame(0, FFrame.Out())))
+      return false;
+    if (FAILED(FFrame->GetSize(&FWidth, &FHeight)) || FWidth == 0 || FHeight == 0 || FWidth > PngMaxSide ||
+        FHeight > PngMaxSide || static_cast<int64_t>(FWidth) * FHeight > PngMaxPixels)
+      return false;
+    return SUCCEEDED(FFactory->CreateFormatConverter(FConverter.Out())) &&
+           SUCCEEDED(FConverter->Initialize(FFrame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                            nullptr, 0.0, WICBitmapPaletteTypeCustom));
+  }
+  UINT Width() const { return FWidth; }
+  UINT Height() const { return FHeight; }
+  // ARows rows from AFirst, 4 bytes a pixel.
+  bool CopyRows(UINT AFirst, UINT ARows, uint8_t* AOut, size_t ASize) {
+    const WICRect rect{0, static_cast<INT>(AFirst), static_cast<INT>(FWidth), static_cast<INT>(ARows)};
+    return SUCCEEDED(FConverter->CopyPixels(&rect, FWidth * 4, static_cast<UINT>(ASize), AOut));
+  }
 
-bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
-  Clear();
-  if (!IsWholePng(AData) || AData.size() > 0xFFFFFFFFu) return false;
-  TComScope com;
-  TComRef<IWICImagingFactory> factory;
-  if (!CreateFactory(factory)) return false;
-  TComRef<IWICStream> stream;
-  if (FAILED(factory->CreateStream(stream.Out())) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(AData.data()), static_cast<DWORD>(AData.size()))))
-    return false;
-  // The PNG decoder by name: nothing but a PNG is taken, whatever else the system could read.
-  TComRef<IWICBitmapDecoder> decoder;
-  TComRef<IWICBitmapFrameDecode> frame;
-  if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
-      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-      FAILED(decoder->GetFrame(0, frame.Out())))
-    return false;
-  UINT width = 0, height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > PngMaxSide ||
-      height > PngMaxSide || static_cast<int64_t>(width) * height > PngMaxPixels)
-    return false;
-  // Blue-green-red-alpha, straight alpha: every system since Vista converts any PNG to it.
-  TComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return false;
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()))) return false;
-  for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-  FWidth = static_cast<int>(width);
-  FHeight = static_cast<int>(height);
-  FRgba = std::move(pixels);
-  return true;
-}
+ private:
+  TComScope FCom;
+  TComRef<IWICImagingFactory> FFactory;
+  TComRef<IWICStream> FStream;
+  TComRef<IWICBitmapDecoder> FDecoder;
+  TComRef<IWICBitmapFrameDecode> FFrame;
+  TComRef<IWICFormatConverter> FConverter;
+  UINT FWidth = 0, FHeight = 0;
+};
 
-bool TPngImage::LoadFromFile(const std::string& APath) {
-  Clear();
-  // Only a regular file on a disk is read: a pipe or a device could keep the read waiting forever.
+// Reads a whole regular file on a disk; a pipe or a device could keep the read waiting forever.
+bool ReadRegularFile(const std::string& APath, std::vector<uint8_t>& AData) {
   const std::wstring path = win32::Utf8ToWide(APath);
   HANDLE handle =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -154,16 +158,62 @@ bool TPngImage::LoadFromFile(const std::string& APath) {
   // A whole PNG of the largest picture we take stays far below this; anything longer is refused
   // before it is read.
   constexpr long MaxFileBytes = 512L << 20;
-  std::vector<uint8_t> data;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(file) : -1;
   ok = ok && size > 0 && size <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
   if (ok) {
-    data.resize(static_cast<size_t>(size));
-    ok = std::fread(data.data(), 1, data.size(), file) == data.size();
+    AData.resize(static_cast<size_t>(size));
+    ok = std::fread(AData.data(), 1, AData.size(), file) == AData.size();
   }
   std::fclose(file);
-  return ok && LoadFromMemory(data);
+  return ok;
+}
+
+}  // namespace
+
+bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
+  Clear();
+  TWicPicture picture;
+  if (!picture.Open(AData)) return false;
+  std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * picture.Height() * 4);
+  if (!picture.CopyRows(0, picture.Height(), pixels.data(), pixels.size())) return false;
+  for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+  return Adopt(static_cast<int>(picture.Width()), static_cast<int>(picture.Height()), std::move(pixels));
+}
+
+bool TPngImage::LoadFromFile(const std::string& APath) {
+  Clear();
+  std::vector<uint8_t> data;
+  return ReadRegularFile(APath, data) && LoadFromMemory(data);
+}
+
+bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap) {
+  ABitmap.SetSize(0, 0);
+  TWicPicture picture;
+  if (!picture.Open(AData)) return false;
+  // Straight into the bitmap a band of rows at a time: the alpha has to be laid over black, which
+  // the converter's own 24-bit output would simply drop.
+  const int width = static_cast<int>(picture.Width()), height = static_cast<int>(picture.Height());
+  ABitmap.SetSize(width, height);
+  const UINT bandRows = 16;
+  std::vector<uint8_t> band(static_cast<size_t>(width) * 4 * bandRows);
+  for (UINT first = 0; first < picture.Height(); first += bandRows) {
+    const UINT rows = std::min(bandRows, picture.Height() - first);
+    if (!picture.CopyRows(first, rows, band.data(), band.size())) {
+      ABitmap.SetSize(0, 0);
+      return false;
+    }
+    for (UINT r = 0; r < rows; ++r)
+      RgbaToBgrOverBlack(band.data() + static_cast<size_t>(r) * width * 4, width, 2,
+                         ABitmap.Scanline(static_cast<int>(first + r)), 3);
+  }
+  return true;
+}
+
+bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap) {
+  ABitmap.SetSize(0, 0);
+  std::vector<uint8_t> data;
+  return ReadRegularFile(APath, data) && LoadPngBitmap(data, ABitmap);
 }
 
 std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {

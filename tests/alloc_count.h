@@ -1,0 +1,18 @@
+// alloc_count.h -- counting the calling thread's operator new, for tests of what code allocates.
+//
+// Only the thread that called Start is counted, so other tests' threads and the audio thread are
+// not disturbed.
+#pragma once
+
+#include <cstddef>
+
+namespace alloc_count {
+
+// Resets the figures and counts this thread's allocations until Stop.
+void Start();
+void Stop();
+long Allocations();
+// The most bytes allocated since Start that were alive at once.
+size_t PeakBytes();
+
+}  // namespace alloc_count
