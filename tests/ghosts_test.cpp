@@ -41,9 +41,9 @@ class GhostsTest : public ::testing::Test {
   // Replaces the maze with solid wall except the given cells, so a case shows only the ways it needs.
   void WallsExcept(std::initializer_list<std::pair<int, int>> AOpen, char16_t ACell = u' ') {
     for (char16_t& cell : S().FGrid) cell = u'#';
-    for (auto [c, r] : AOpen) S().FGrid[c * MazeRows + r] = ACell;
+    for (auto [c, r] : AOpen) S().FGrid[CellIndex(c, r)] = ACell;
   }
-  void SetCell(int ACol, int ARow, char16_t ACell) { S().FGrid[ACol * MazeRows + ARow] = ACell; }
+  void SetCell(int ACol, int ARow, char16_t ACell) { S().FGrid[CellIndex(ACol, ARow)] = ACell; }
   // A crossing at (10, 10) with one tile open in each direction.
   void Crossing() { WallsExcept({{10, 10}, {10, 9}, {11, 10}, {10, 11}, {9, 10}}); }
 

@@ -17,7 +17,7 @@ class MazeTest : public ::testing::Test {
  protected:
   void SetUp() override { headless::Reset(); }
 
-  char16_t At(int c, int r) const { return TForm1Access::State(Form).FGrid[c * MazeRows + r]; }
+  char16_t At(int c, int r) const { return TForm1Access::State(Form).FGrid[CellIndex(c, r)]; }
   bool Open(int c, int r) const { return Form.IsWalkable(c, r, false); }
 
   // Gob's neighbours of a cell: the tunnel wraps on row 14.
@@ -150,8 +150,8 @@ TEST_F(MazeTest, CorridorsAreOneTileWideWithoutDeadEnds) {
 
 TEST_F(MazeTest, ReloadRestoresEatenCellsAndClearsFruitFlagsKeepReloadDoesNot) {
   TForm1State& s = TForm1Access::State(Form);
-  s.FGrid[1 * MazeRows + 1] = u' ';
-  s.FGrid[1 * MazeRows + 3] = u' ';
+  s.FGrid[CellIndex(1, 1)] = u' ';
+  s.FGrid[CellIndex(1, 3)] = u' ';
   s.FDotsRemaining = 242;
   s.FFruitSpawned1 = s.FFruitSpawned2 = true;
 

@@ -98,7 +98,7 @@ class TScenario {
     S().FGobNextDir = ADir;
   }
 
-  char16_t Cell(int ACol, int ARow) { return S().FGrid[ACol * MazeRows + ARow]; }
+  char16_t Cell(int ACol, int ARow) { return S().FGrid[CellIndex(ACol, ARow)]; }
 
  private:
   double FStep;

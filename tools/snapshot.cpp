@@ -109,7 +109,7 @@ bool Situate(TDirector& ADirector, std::string_view AName) {
     for (char16_t& cell : s.FGrid)
       if (cell == u'.' || cell == u'o') cell = u' ';
     const int c = rtl::Round(s.FGobX) + DirDX[s.FGobDir], r = rtl::Round(s.FGobY) + DirDY[s.FGobDir];
-    s.FGrid[c * MazeRows + r] = u'.';
+    s.FGrid[CellIndex(c, r)] = u'.';
     s.FDotsRemaining = 1;
     if (!d.WaitState(gsStageClear, 5)) return false;
     // On into a flashing phase of the walls.
