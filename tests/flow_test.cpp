@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 

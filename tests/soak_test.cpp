@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/scenario.h"
+#include "platform/rtl.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 

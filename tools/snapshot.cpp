@@ -9,82 +9,45 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
-#include "game/access.h"
-#include "platform/headless/headless.h"
 #include "platform/rtl.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 
-constexpr double Step = 1.0 / 64;  // exact in binary, so clocks add up without drift
+// Past the intro, then Enter: a new game begins in gsReady.
+void StartGame(TScenario& AGame) {
+  AGame.Run(1.6);
+  AGame.StartGame();
+}
+bool StartPlaying(TScenario& AGame) {
+  StartGame(AGame);
+  return AGame.RunUntil([&] { return AGame.S().FState == gsPlaying; }, 10);
+}
+// A short tour from the start tile: left to the corner, then up, eating as it goes.
+void Tour(TScenario& AGame) {
+  AGame.Hold(os::VK_LEFT, 1.2);
+  AGame.Hold(os::VK_UP, 0.7);
+}
+bool WaitState(TScenario& AGame, TGobState AState, double AMaxSeconds) {
+  return AGame.RunUntil([&] { return AGame.S().FState == AState; }, AMaxSeconds);
+}
 
-class TDirector {
- public:
-  TDirector() {
-    FForm.Handle();  // the window exists, so it holds the keyboard focus and keys are read
-    rtl::SetRandSeed(7);
-  }
-  TForm1& Form() { return FForm; }
-  TForm1State& S() { return TForm1Access::State(FForm); }
-
-  void Frame() {
-    headless::AdvanceSeconds(Step);
-    S().FGameTime = S().FGameTime + Step;
-    FForm.PollInput();
-    FForm.UpdateGame(Step);
-  }
-  void Run(double ASeconds) {
-    for (long i = std::lround(ASeconds / Step); i > 0; --i) Frame();
-  }
-  bool RunUntil(const std::function<bool()>& ADone, double AMaxSeconds) {
-    for (long i = std::lround(AMaxSeconds / Step); i > 0 && !ADone(); --i) Frame();
-    return ADone();
-  }
-  void Hold(int AKey, double ASeconds) {
-    headless::SetKeyDown(AKey, true);
-    Run(ASeconds);
-    headless::SetKeyDown(AKey, false);
-  }
-  void StartGame() {
-    Run(1.6);  // past the intro
-    headless::SetKeyDown(os::VK_RETURN, true);
-    Frame();
-    headless::SetKeyDown(os::VK_RETURN, false);
-  }
-  bool StartPlaying() {
-    StartGame();
-    return RunUntil([this] { return S().FState == gsPlaying; }, 10);
-  }
-  // A short tour from the start tile: left to the corner, then up, eating as it goes.
-  void Tour() {
-    Hold(os::VK_LEFT, 1.2);
-    Hold(os::VK_UP, 0.7);
-  }
-  bool WaitState(TGobState AState, double AMaxSeconds) {
-    return RunUntil([&] { return S().FState == AState; }, AMaxSeconds);
-  }
-
- private:
-  TForm1 FForm;
-};
-
-bool Situate(TDirector& ADirector, std::string_view AName) {
-  TDirector& d = ADirector;
+bool Situate(TScenario& d, std::string_view AName) {
   if (AName == "intro") return true;  // the clock at 0: the credit line at its start
   if (AName == "title") {
     d.Run(3.0);
     return true;
   }
   if (AName == "ready") {
-    d.StartGame();
+    StartGame(d);
     d.Run(0.5);
     return d.S().FState == gsReady;
   }
   if (AName == "playing") {
-    if (!d.StartPlaying()) return false;
-    d.Tour();
+    if (!StartPlaying(d)) return false;
+    Tour(d);
     d.Form().StartFright();
     d.Run(0.8);
     // A moment of a busy frame: the fruit out, and one ghost just eaten, its points over its eyes.
@@ -97,13 +60,13 @@ bool Situate(TDirector& ADirector, std::string_view AName) {
     return d.RunUntil([&] { return rtl::Frac(4 * s.FGameTime) > 0.25; }, 1) && s.FState == gsPlaying;
   }
   if (AName == "dying") {
-    if (!d.StartPlaying() || !d.WaitState(gsDying, 120)) return false;
+    if (!StartPlaying(d) || !WaitState(d, gsDying, 120)) return false;
     d.Run(0.4);
     return d.S().FState == gsDying;
   }
   if (AName == "stageclear") {
-    if (!d.StartPlaying()) return false;
-    d.Tour();
+    if (!StartPlaying(d)) return false;
+    Tour(d);
     // Every dot but the one in front of Gob is taken away, so its next bite clears the stage.
     TForm1State& s = d.S();
     for (char16_t& cell : s.FGrid)
@@ -111,14 +74,14 @@ bool Situate(TDirector& ADirector, std::string_view AName) {
     const int c = rtl::Round(s.FGobX) + DirDX[s.FGobDir], r = rtl::Round(s.FGobY) + DirDY[s.FGobDir];
     s.FGrid[CellIndex(c, r)] = u'.';
     s.FDotsRemaining = 1;
-    if (!d.WaitState(gsStageClear, 5)) return false;
+    if (!WaitState(d, gsStageClear, 5)) return false;
     // On into a flashing phase of the walls.
     return d.RunUntil([&] { return rtl::Frac(6 * s.FGameTime) > 0.5; }, 1) && s.FState == gsStageClear;
   }
   if (AName == "gameover") {
-    if (!d.StartPlaying()) return false;
+    if (!StartPlaying(d)) return false;
     d.S().FLives = 1;
-    if (!d.WaitState(gsGameOver, 120)) return false;
+    if (!WaitState(d, gsGameOver, 120)) return false;
     return d.RunUntil([&] { return rtl::Frac(1.6 * d.S().FGameTime) > 0.3; }, 1);
   }
   return false;
@@ -154,8 +117,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  headless::Reset();
-  TDirector director;
+  TScenario director(7);
   if (!Situate(director, argv[1])) {
     std::fprintf(stderr, "%s: could not reach situation '%s'\n", argv[0], argv[1]);
     return 1;
