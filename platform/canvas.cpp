@@ -640,22 +640,34 @@ struct TEllipsePainter {
   }
 };
 
-// A two-coloured Pie, pixel by pixel: its sweep, and the pen near either ray or the outer band.
-struct TPiePainter {
+// What the pixel-by-pixel painters share: a row's first pixel, its doubled offsets from the centre
+// and the inside edge's columns.
+struct TPixelPainter {
   const TTarget& T;
   const TRoundShape& S;
   const TSpanColor &Pen, &Brush;
   TEllipseRows Inner{S.InnerA, S.InnerB};
+  struct TRow {
+    uint8_t* P;
+    double Py, Px0;
+    int64_t Ix0, Ix1;
+  };
+  TRow Start(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
+    TRow r{T.At(AX0, y), static_cast<double>(Y - S.Cy), static_cast<double>(2 * AX0 + 1 - S.Cx), 0, 0};
+    InsideColumns(Inner, S, Y, AX0, AX1, r.Ix0, r.Ix1);
+    return r;
+  }
+};
+
+// A two-coloured Pie, pixel by pixel: its sweep, and the pen near either ray or the outer band.
+struct TPiePainter : TPixelPainter {
   void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    int64_t ix0, ix1;
-    InsideColumns(Inner, S, Y, AX0, AX1, ix0, ix1);
+    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
     const double reach2 = static_cast<double>(S.PenReach * S.PenReach);
     const double reach1 = S.PenReach * S.Len1, reach2Ray = S.PenReach * S.Len2;
     const TVec ray1 = S.Ray1, ray2 = S.Ray2;
     // The region's tests are linear along the row: each steps by a constant per pixel.
-    uint8_t* p = T.At(AX0, y);
-    const double py = static_cast<double>(Y - S.Cy);
-    const double px0 = static_cast<double>(2 * AX0 + 1 - S.Cx);
+    uint8_t* p = pStart;
     double t1 = ray1.Y * px0 - ray1.X * py, t2 = py * ray2.X - px0 * ray2.Y;  // Turn(ray1, p), Turn(p, ray2)
     double d1 = ray1.X * px0 + ray1.Y * py, d2 = ray2.X * px0 + ray2.Y * py;  // along each ray
     double px = px0;
@@ -678,18 +690,11 @@ struct TPiePainter {
 };
 
 // A Chord, pixel by pixel: the arc's side of the chord line, the pen near that line or the band.
-struct TChordPainter {
-  const TTarget& T;
-  const TRoundShape& S;
-  const TSpanColor &Pen, &Brush;
-  TEllipseRows Inner{S.InnerA, S.InnerB};
+struct TChordPainter : TPixelPainter {
   void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    int64_t ix0, ix1;
-    InsideColumns(Inner, S, Y, AX0, AX1, ix0, ix1);
+    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
     const double chordSlack = 1e-9 * S.ChordLen, chordReach = S.PenReach * S.ChordLen;
-    uint8_t* p = T.At(AX0, y);
-    const double py = static_cast<double>(Y - S.Cy);
-    const double px0 = static_cast<double>(2 * AX0 + 1 - S.Cx);
+    uint8_t* p = pStart;
     // A point on the line counts as inside.
     double side = S.Chord.Y * (px0 - S.P1.X) - S.Chord.X * (py - S.P1.Y);
     for (int64_t x = AX0; x <= AX1; ++x, p += 3, side += 2 * S.Chord.Y) {
@@ -760,9 +765,9 @@ static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop,
                   static_cast<int64_t>(r2.Y), shape.Cx, 2 * clip.Y0 + 1 - shape.Cy, shape.Narrow);
     PaintRows(shape, clip, TPieRunsPainter{target, runs, pen});
   } else if (AShape == TShape::Pie) {
-    PaintRows(shape, clip, TPiePainter{target, shape, pen, brush});
+    PaintRows(shape, clip, TPiePainter{{target, shape, pen, brush}});
   } else {
-    PaintRows(shape, clip, TChordPainter{target, shape, pen, brush});
+    PaintRows(shape, clip, TChordPainter{{target, shape, pen, brush}});
   }
 }
 
