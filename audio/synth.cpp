@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double SampleRate = 22050.0;
+constexpr double SampleRate = AudioSampleRate;
 constexpr double Delta = 1.0 / SampleRate;  // seconds per sample
 constexpr double TwoPi = 6.283185307179586476925286766559;
 
@@ -20,8 +20,7 @@ constexpr double JingleNotes[16] = {
     SampleRate / 36, SampleRate / 30, SampleRate / 24, SampleRate / 30,
     SampleRate / 27, SampleRate / 32, SampleRate / 40, 0.0,
 };
-constexpr double JingleLength = 2.2;  // seconds, the ready pause of a new game
-constexpr double JingleTempo = 7.2;   // table entries per second
+constexpr double JingleTempo = 7.2;  // table entries per second
 
 constexpr double SilenceLevel = 0.001;
 constexpr double MixLimit = 0.95;
@@ -36,7 +35,41 @@ inline void Advance(double& APhase, double AFreq) {
   if (APhase > 1.0) APhase -= 1.0;
 }
 
+constexpr double ChompEnvStart = 0.85;
+constexpr double ChompFreqHigh = 440.0;
+constexpr double ChompFreqLow = 260.0;
+constexpr double EatGhostEnvStart = 1.0;
+constexpr double EatGhostFreqStart = 280.0;
+constexpr double DeathEnvStart = 1.0;
+constexpr double DeathFreqStart = 680.0;
+
 }  // namespace
+
+// The game thread starts the voices; each start takes the lock the buffer fill holds.
+void TForm1::StartChomp() {
+  std::lock_guard lock(FAudioLock);
+  FChompEnv = ChompEnvStart;
+  // Dots alternate a rising chirp from the low note with a falling one from the high note.
+  FChompToggle = !FChompToggle;
+  FChompFreq = FChompToggle ? ChompFreqLow : ChompFreqHigh;
+}
+
+void TForm1::StartEatGhostSound() {
+  std::lock_guard lock(FAudioLock);
+  FEatGhostEnv = EatGhostEnvStart;
+  FEatGhostFreq = EatGhostFreqStart;
+}
+
+void TForm1::StartDeathSound() {
+  std::lock_guard lock(FAudioLock);
+  FDeathEnv = DeathEnvStart;
+  FDeathFreq = DeathFreqStart;
+}
+
+void TForm1::StartJingle() {
+  std::lock_guard lock(FAudioLock);
+  FIntroTimer = JingleLength;
+}
 
 void TForm1::FillAudioBuffer(int16_t* ABuffer, int ACount) {
   if (ACount <= 0) return;

@@ -8,10 +8,10 @@ void TForm1::InitAudio() {
   std::memset(&format, 0, sizeof format);
   format.FormatTag = 1;  // WAVE_FORMAT_PCM
   format.Channels = 1;
-  format.SamplesPerSec = 22050;
+  format.SamplesPerSec = AudioSampleRate;
   format.BitsPerSample = 16;
   format.BlockAlign = 2;
-  format.AvgBytesPerSec = 44100;
+  format.AvgBytesPerSec = AudioSampleRate * 2;
   format.ExtraSize = 0;
 
   os::WaveOutHandle device = 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 // Every allocation in the process is counted, so a benchmark can report any made in its loop.
 namespace {

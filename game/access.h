@@ -8,4 +8,8 @@ struct TForm1Access {
   static const TForm1State& State(const TForm1& AForm) { return AForm; }
   static void StepGob(TForm1& AForm, double ADeltaTime) { AForm.StepGob(ADeltaTime); }
   static bool StepGhosts(TForm1& AForm, double ADeltaTime) { return AForm.StepGhosts(ADeltaTime); }
+  static void StartChomp(TForm1& AForm) { AForm.StartChomp(); }
+  static void StartEatGhostSound(TForm1& AForm) { AForm.StartEatGhostSound(); }
+  static void StartDeathSound(TForm1& AForm) { AForm.StartDeathSound(); }
+  static void StartJingle(TForm1& AForm) { AForm.StartJingle(); }
 };

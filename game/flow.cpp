@@ -1,6 +1,5 @@
 // flow.cpp -- the referee: game states, scoring and lives, resets, the schedule and the fright.
 #include <algorithm>
-#include <mutex>
 
 #include "game/form.h"
 
@@ -9,7 +8,7 @@ namespace {
 constexpr int ExtraLifeStep = 10000;
 constexpr int StartLives = 3;
 
-constexpr double ReadyTimeNewGame = 2.2;  // also the jingle's length
+constexpr double ReadyTimeNewGame = JingleLength;  // the jingle plays through it
 constexpr double ReadyTimeAfterDeath = 1.6;
 constexpr double ReadyTimeAfterStage = 1.8;
 constexpr double StageClearTime = 2.0;
@@ -25,8 +24,6 @@ constexpr double MinFrightTime = 2.5;
 
 constexpr double GobStartX = 13.5;
 constexpr double GobStartY = 23.0;
-constexpr int DirUp = 0;
-constexpr int DirLeft = 3;
 
 struct TGhostStart {
   std::u16string_view Name;
@@ -103,8 +100,7 @@ void TForm1::StartNewGame() {
   ResetLevel(true);
   FState = gsReady;
   FStateTimer = ReadyTimeNewGame;
-  std::lock_guard lock(FAudioLock);
-  FIntroTimer = ReadyTimeNewGame;
+  StartJingle();
 }
 
 void TForm1::StartFright() {
@@ -114,7 +110,7 @@ void TForm1::StartFright() {
     if (g.Mode == gmEaten) continue;
     g.Mode = gmFrightened;
     // A ghost in the house has no way to turn; it only changes colour.
-    if (!g.InHouse) g.Dir = (g.Dir + 2) % 4;
+    if (!g.InHouse) g.Dir = ReverseDir(g.Dir);
   }
 }
 
@@ -157,7 +153,7 @@ void TForm1::UpdateGame(double ADeltaTime) {
           for (TGhost& g : FGhosts) {
             if (g.Mode != gmScatter && g.Mode != gmChase) continue;
             g.Mode = FGlobalMode;
-            if (!g.InHouse) g.Dir = (g.Dir + 2) % 4;
+            if (!g.InHouse) g.Dir = ReverseDir(g.Dir);
           }
         }
       }

@@ -89,9 +89,15 @@ class TForm1 : public TForm, private TForm1State {
   // The loading step of ResetLevel: the template into the grid, dots counted, fruit flags cleared.
   void LoadMazeGrid();
 
-  // Steps b and d of a playing frame: Gob, then the ghosts (true when a ghost caught Gob).
+  // A playing frame moves Gob, then the ghosts (true when a ghost caught Gob).
   void StepGob(double ADeltaTime);
   bool StepGhosts(double ADeltaTime);
+
+  // The synthesiser's voices, started by the game (audio/synth.cpp).
+  void StartChomp();
+  void StartEatGhostSound();
+  void StartDeathSound();
+  void StartJingle();
 };
 
 // The device's completion callback: refills and re-queues each buffer the device hands back.

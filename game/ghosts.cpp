@@ -1,7 +1,6 @@
 // ghosts.cpp -- the ghosts' step and their choice of direction.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "game/form.h"
 #include "platform/rtl.h"
@@ -13,22 +12,12 @@ constexpr double BobAmplitude = 0.35;
 constexpr double BobRate = 7.0;  // radians per second of game time
 constexpr double ReleaseX = 13.5;
 constexpr double ReleaseY = 11.0;
-constexpr int ReleaseDir = 3;  // left
+constexpr int ReleaseDir = DirLeft;
 
-constexpr double EatenSpeed = 14.0;
-constexpr double FrightenedSpeed = 4.4;
-constexpr double TunnelSpeed = 4.0;
-constexpr int TunnelRow = 14;
 constexpr double TunnelLeftEdge = 5.0;
 constexpr double TunnelRightEdge = 22.0;
-constexpr double BaseSpeed = 6.7;
-constexpr double SpeedPerStage = 0.25;
-constexpr double MaxStageBonus = 2.0;
 constexpr double LeaderBonus = 0.65;  // ghost 0 hurries once few dots are left
 constexpr int LeaderBonusDots = 25;
-
-constexpr double WrapLow = -0.5;
-constexpr double WrapHigh = 27.5;
 
 constexpr int HomeTargetX = 13;  // the tile just above the left door cell
 constexpr int HomeTargetY = 11;
@@ -41,10 +30,6 @@ constexpr double MeetDistance = 0.72;
 constexpr int GhostPoints = 200;
 constexpr double PopupTime = 1.1;
 constexpr double DyingTime = 1.6;
-constexpr double EatGhostEnvStart = 1.0;
-constexpr double EatGhostFreqStart = 280.0;
-constexpr double DeathEnvStart = 1.0;
-constexpr double DeathFreqStart = 680.0;
 
 constexpr int SwoopLookAhead = 4;
 constexpr int FlankLookAhead = 2;
@@ -71,13 +56,13 @@ bool TForm1::StepGhosts(double ADeltaTime) {
 
     double speed;
     if (g.Mode == gmEaten) {
-      speed = EatenSpeed;
+      speed = GhostEatenSpeed;
     } else if (g.Mode == gmFrightened) {
-      speed = FrightenedSpeed;
+      speed = GhostFrightenedSpeed;
     } else if (rtl::Round(g.Y) == TunnelRow && (g.X < TunnelLeftEdge || g.X > TunnelRightEdge)) {
-      speed = TunnelSpeed;
+      speed = GhostTunnelSpeed;
     } else {
-      speed = BaseSpeed + std::min(SpeedPerStage * (FLevel - 1), MaxStageBonus);
+      speed = StageSpeed(GhostBaseSpeed, FLevel);
       if (i == 0 && FDotsRemaining.load(std::memory_order_relaxed) <= LeaderBonusDots) speed += LeaderBonus;
     }
 
@@ -121,18 +106,12 @@ bool TForm1::StepGhosts(double ADeltaTime) {
         FPopup.Y = g.Y;
         FPopup.Value = points;
         FPopup.Timer = PopupTime;
-        std::lock_guard<std::mutex> lock(FAudioLock);
-        FEatGhostEnv = EatGhostEnvStart;
-        FEatGhostFreq = EatGhostFreqStart;
+        StartEatGhostSound();
       } else if (g.Mode != gmEaten) {
         FState = gsDying;
         FStateTimer = DyingTime;
         FDeathAnim = 0.0;
-        {
-          std::lock_guard<std::mutex> lock(FAudioLock);
-          FDeathEnv = DeathEnvStart;
-          FDeathFreq = DeathFreqStart;
-        }
+        StartDeathSound();
         return true;  // the ghosts after this one stay where they are this frame
       }
     }
@@ -143,7 +122,7 @@ bool TForm1::StepGhosts(double ADeltaTime) {
 int TForm1::ChooseGhostDir(const TGhost& AGhost) const {
   const int gc = rtl::Round(AGhost.X);
   const int gr = rtl::Round(AGhost.Y);
-  const int rev = (AGhost.Dir + 2) % 4;
+  const int rev = ReverseDir(AGhost.Dir);
 
   int tx = 0;
   int ty = 0;

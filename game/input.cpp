@@ -41,13 +41,13 @@ void TForm1::PollInput() {
 
   // Up wins over right, right over down, down over left; with none held the last wish stays.
   if (FKeyUp)
-    FGobNextDir = 0;
+    FGobNextDir = DirUp;
   else if (FKeyRight)
-    FGobNextDir = 1;
+    FGobNextDir = DirRight;
   else if (FKeyDown)
-    FGobNextDir = 2;
+    FGobNextDir = DirDown;
   else if (FKeyLeft)
-    FGobNextDir = 3;
+    FGobNextDir = DirLeft;
 
   // One game per press: the latch frees only once every start key is up.
   const TGobState state = FState.load(std::memory_order_relaxed);

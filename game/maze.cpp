@@ -40,8 +40,6 @@ constexpr const char16_t* MazeTemplate[MazeRows] = {
     u"############################",  // 30
 };
 
-constexpr int TunnelRow = 14;
-
 }  // namespace
 
 void TForm1::LoadMazeGrid() {
@@ -51,7 +49,7 @@ void TForm1::LoadMazeGrid() {
   for (int r = 0; r < MazeRows; ++r) {
     for (int c = 0; c < MazeCols; ++c) {
       const char16_t cell = MazeTemplate[r][c];
-      FGrid[c * MazeRows + r] = cell;
+      FGrid[CellIndex(c, r)] = cell;
       if (cell == u'.' || cell == u'o') ++dots;
     }
   }
@@ -64,7 +62,7 @@ bool TForm1::IsWalkable(int ACol, int ARow, bool AAllowDoor) const {
   // The tunnel mouths stay open at any distance from the grid, so a wrapping actor never stalls.
   if (ARow == TunnelRow && (ACol < 0 || ACol >= MazeCols)) return true;
   if (ACol < 0 || ACol >= MazeCols || ARow < 0 || ARow >= MazeRows) return false;
-  const char16_t cell = FGrid[ACol * MazeRows + ARow];
+  const char16_t cell = FGrid[CellIndex(ACol, ARow)];
   if (cell == u'#') return false;
   if (cell == u'-') return AAllowDoor;
   return true;

@@ -1,27 +1,17 @@
 // player.cpp -- Gob's step: turning, moving, the tunnel, eating, the bonus fruit.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "game/form.h"
 #include "platform/rtl.h"
 
 namespace {
 
-constexpr double BaseSpeed = 7.2;  // tiles per second at stage 1
-constexpr double SpeedPerStage = 0.25;
-constexpr double MaxStageBonus = 2.0;
 constexpr double TurnWindow = 0.22;  // how close to a tile centre a side turn may be taken
 constexpr double MouthRate = 16.0;
 
-constexpr double WrapLow = -0.5;
-constexpr double WrapHigh = 27.5;
-
 constexpr int DotPoints = 10;
 constexpr int PelletPoints = 50;
-constexpr double ChompEnvStart = 0.85;
-constexpr double ChompFreqHigh = 440.0;
-constexpr double ChompFreqLow = 260.0;
 
 constexpr int FirstFruitEaten = 70;
 constexpr int SecondFruitEaten = 170;
@@ -38,12 +28,12 @@ constexpr double FruitPopupTime = 1.4;
 
 void TForm1::StepGob(double ADeltaTime) {
   const double dt = ADeltaTime;
-  const double speed = BaseSpeed + std::min(SpeedPerStage * (FLevel - 1), MaxStageBonus);
+  const double speed = StageSpeed(GobBaseSpeed, FLevel);
   const int cx = rtl::Round(FGobX);
   const int cy = rtl::Round(FGobY);
 
   if (FGobNextDir != FGobDir) {
-    if (FGobNextDir == (FGobDir + 2) % 4) {
+    if (FGobNextDir == ReverseDir(FGobDir)) {
       // Gob may reverse anywhere, even between tile centres.
       FGobDir = FGobNextDir;
     } else if (std::abs(FGobX - cx) < TurnWindow && std::abs(FGobY - cy) < TurnWindow &&
@@ -58,9 +48,9 @@ void TForm1::StepGob(double ADeltaTime) {
   if (!moves) {
     // Blocked ahead: Gob still runs on until it reaches its tile's centre.
     switch (FGobDir) {
-      case 0: moves = FGobY > cy; break;
-      case 1: moves = FGobX < cx; break;
-      case 2: moves = FGobY < cy; break;
+      case DirUp: moves = FGobY > cy; break;
+      case DirRight: moves = FGobX < cx; break;
+      case DirDown: moves = FGobY < cy; break;
       default: moves = FGobX > cx; break;
     }
   }
@@ -87,15 +77,12 @@ void TForm1::StepGob(double ADeltaTime) {
   const int ex = rtl::Round(FGobX);
   const int ey = rtl::Round(FGobY);
   if (ex >= 0 && ex < MazeCols && ey >= 0 && ey < MazeRows) {
-    char16_t& cell = FGrid[ex * MazeRows + ey];
+    char16_t& cell = FGrid[CellIndex(ex, ey)];
     if (cell == u'.') {
       cell = u' ';
       FDotsRemaining = FDotsRemaining - 1;
       AddScore(DotPoints);
-      std::lock_guard lock(FAudioLock);
-      FChompEnv = ChompEnvStart;
-      FChompToggle = !FChompToggle;
-      FChompFreq = FChompToggle ? ChompFreqLow : ChompFreqHigh;
+      StartChomp();
     } else if (cell == u'o') {
       cell = u' ';
       FDotsRemaining = FDotsRemaining - 1;

@@ -12,8 +12,11 @@
 #include "platform/canvas.h"
 #include "platform/os.h"
 
+// The sound: 16-bit mono at 22,050 samples a second, in a ring of four buffers of 512 samples.
+inline constexpr int AudioSampleRate = 22050;
 inline constexpr int AudioBufferCount = 4;
 inline constexpr int AudioBufferSamples = 512;
+inline constexpr double JingleLength = 2.2;  // seconds: the ready pause of a new game
 
 struct TForm1State {
   // Frame loop and timing.
@@ -23,7 +26,7 @@ struct TForm1State {
   int64_t FFreq = 0;
   std::atomic<double> FGameTime{0};  // read by the audio thread without the lock
 
-  // Maze grid: cell (c, r) is element c * 31 + r.
+  // Maze grid: cell (c, r) is element CellIndex(c, r).
   char16_t FGrid[MazeCols * MazeRows] = {};
   std::atomic<int> FDotsRemaining{0};  // read by the audio thread
   std::atomic<int> FDotsTotal{0};      // read by the audio thread

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/measures.h"
 #include "platform/canvas.h"
 
 enum TGobState : uint8_t { gsAttract, gsReady, gsPlaying, gsDying, gsStageClear, gsGameOver };
@@ -14,7 +15,7 @@ enum TGhostMode : uint8_t { gmScatter, gmChase, gmFrightened, gmEaten };
 struct TGhost {
   std::u16string_view Name;  // selects the chase rule; always one of the four literals
   double X = 0, Y = 0;       // tile units
-  int Dir = 0;               // direction code
+  int Dir = 0;               // direction code (game/measures.h)
   TGhostMode Mode = gmScatter;
   bool InHouse = false;
   double ReleaseTimer = 0;  // seconds until it leaves the house
@@ -28,13 +29,3 @@ struct TScorePopup {
   int Value = 0;
   double Timer = 0;  // seconds left
 };
-
-// Direction codes: 0 up, 1 right, 2 down, 3 left; the reverse of d is (d + 2) mod 4.
-inline constexpr int DirDX[4] = {0, 1, 0, -1};
-inline constexpr int DirDY[4] = {-1, 0, 1, 0};
-
-inline constexpr int MazeCols = 28;
-inline constexpr int MazeRows = 31;
-
-inline constexpr int StageWidth = 1024;
-inline constexpr int StageHeight = 768;

@@ -102,8 +102,6 @@ inline bool SquareLess(uint64_t AA, uint64_t AB, uint64_t AC) {
 #endif
 }
 
-inline uint64_t Abs64(int64_t A) { return A < 0 ? static_cast<uint64_t>(-A) : static_cast<uint64_t>(A); }
-
 // The pixel columns whose doubled centres 2x + 1 lie in [ALo, AHi].
 // (Shifts of negative values round towards minus infinity: ceil((lo - 1) / 2) = floor(lo / 2).)
 inline int64_t FirstColumn(int64_t ALo) { return ALo >> 1; }
@@ -154,6 +152,11 @@ bool BringNear(int64_t& AX0, int64_t& AY0, int64_t& AX1, int64_t& AY1, int AWidt
   return true;
 }
 
+// A box of pixels, both ends included.
+struct TPixelBox {
+  int64_t X0, Y0, X1, Y1;
+};
+
 // One target bitmap, clipped against.
 struct TTarget {
   uint8_t* Bits;
@@ -161,10 +164,19 @@ struct TTarget {
   int64_t Width;
   int64_t Height;
   uint8_t* At(int64_t AX, int64_t AY) const { return Bits + AY * Stride + AX * 3; }
-  // Fills the pixels AX0..AX1 of row AY, clipping the columns.
-  void Span(int64_t AY, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
-    if (AX0 < 0) AX0 = 0;
-    if (AX1 >= Width) AX1 = Width - 1;
+  // The one clip of every primitive: ABox cut down to the bitmap; false when nothing is left.
+  // A primitive clips the box around all it may draw, then keeps its runs inside that box.
+  bool Clip(TPixelBox& ABox) const {
+    ABox.X0 = std::max<int64_t>(ABox.X0, 0);
+    ABox.Y0 = std::max<int64_t>(ABox.Y0, 0);
+    ABox.X1 = std::min(ABox.X1, Width - 1);
+    ABox.Y1 = std::min(ABox.Y1, Height - 1);
+    return ABox.X0 <= ABox.X1 && ABox.Y0 <= ABox.Y1;
+  }
+  // Fills the pixels AX0..AX1 of row AY that lie within the clipped box AClip.
+  void Span(TPixelBox AClip, int64_t AY, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
+    AX0 = std::max(AX0, AClip.X0);
+    AX1 = std::min(AX1, AClip.X1);
     if (AX0 <= AX1) FillSpan(At(AX0, AY), AX1 - AX0 + 1, AColor);
   }
 };
@@ -180,27 +192,34 @@ void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
   // u is the major axis, v the minor one.
   const int64_t u0 = xMajor ? AX0 : AY0, v0 = xMajor ? AY0 : AX0;
   const int64_t du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
-  const int64_t uSize = xMajor ? AT.Width : AT.Height, vSize = xMajor ? AT.Height : AT.Width;
+  const TPixelBox line{std::min(AX0, AX1), std::min(AY0, AY1), std::max(AX0, AX1), std::max(AY0, AY1)};
+  TPixelBox box = line;
+  if (!AT.Clip(box)) return;
   const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
   const int64_t major = std::llabs(du), minor = std::llabs(dv);
   if (major == 0) {
-    if (AX0 >= 0 && AX0 < AT.Width && AY0 >= 0 && AY0 < AT.Height) PutPixel(AT.At(AX0, AY0), AColor);
+    PutPixel(AT.At(AX0, AY0), AColor);  // a single point, inside the clip
     return;
   }
-  // Steps whose major coordinate is inside the bitmap.
-  int64_t iLo = su > 0 ? -u0 : u0 - (uSize - 1);
-  int64_t iHi = su > 0 ? uSize - 1 - u0 : u0;
-  iLo = std::max<int64_t>(iLo, 0);
-  iHi = std::min(iHi, major);
-  // Minor offsets k inside the bitmap, turned into steps (k never decreases with i).
-  const int64_t kMin = sv > 0 ? -v0 : v0 - (vSize - 1);
-  const int64_t kMax = sv > 0 ? vSize - 1 - v0 : v0;
-  if (kMax < 0 || kMin > minor) return;
-  if (kMin > 0) iLo = std::max(iLo, CeilDiv(major * (2 * kMin - 1), 2 * minor));
-  if (kMax < minor) iHi = std::min(iHi, CeilDiv(major * (2 * kMax + 1), 2 * minor) - 1);
-  if (iLo > iHi) return;
-  const int64_t num = 2 * iLo * minor + major;
-  int64_t k = num / (2 * major), rem = num % (2 * major);
+  // Every step, from the start point: the minor offset k = 0 with the remainder major.
+  int64_t iLo = 0, iHi = major, k = 0, rem = major;
+  if (box.X0 != line.X0 || box.Y0 != line.Y0 || box.X1 != line.X1 || box.Y1 != line.Y1) {
+    const int64_t uLo = xMajor ? box.X0 : box.Y0, uHi = xMajor ? box.X1 : box.Y1;
+    const int64_t vLo = xMajor ? box.Y0 : box.X0, vHi = xMajor ? box.Y1 : box.X1;
+    // Steps whose major coordinate is inside the clip.
+    iLo = std::max<int64_t>(su > 0 ? uLo - u0 : u0 - uHi, 0);
+    iHi = std::min(su > 0 ? uHi - u0 : u0 - uLo, major);
+    // Minor offsets k inside the clip, turned into steps (k never decreases with i).
+    const int64_t kMin = sv > 0 ? vLo - v0 : v0 - vHi;
+    const int64_t kMax = sv > 0 ? vHi - v0 : v0 - vLo;
+    if (kMax < 0 || kMin > minor) return;
+    if (kMin > 0) iLo = std::max(iLo, CeilDiv(major * (2 * kMin - 1), 2 * minor));
+    if (kMax < minor) iHi = std::min(iHi, CeilDiv(major * (2 * kMax + 1), 2 * minor) - 1);
+    if (iLo > iHi) return;
+    const int64_t num = 2 * iLo * minor + major;
+    k = num / (2 * major);
+    rem = num % (2 * major);
+  }
   const int64_t stepU = xMajor ? su * 3 : su * AT.Stride, stepV = xMajor ? sv * AT.Stride : sv * 3;
   uint8_t* p = xMajor ? AT.At(u0 + su * iLo, v0 + sv * k) : AT.At(v0 + sv * k, u0 + su * iLo);
   for (int64_t i = iLo;; ++i) {
@@ -315,13 +334,9 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
 // the same above and below.
 void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
               const TSpanColor& AColor) {
-  const int64_t bodyFirst = std::max<int64_t>(FirstColumn(AY0), 0);
-  const int64_t bodyLast = std::min(LastColumn(AY1), AT.Height - 1);
-  if (bodyFirst <= bodyLast) {
-    const int64_t x0 = std::max<int64_t>(FirstColumn(AX0 - AW + 1), 0);
-    const int64_t x1 = std::min(LastColumn(AX1 + AW - 1), AT.Width - 1);
-    if (x0 <= x1) FillBlock(AT.At(x0, bodyFirst), AT.Stride, bodyLast - bodyFirst + 1, x1 - x0 + 1, AColor);
-  }
+  TPixelBox body{FirstColumn(AX0 - AW + 1), FirstColumn(AY0), LastColumn(AX1 + AW - 1), LastColumn(AY1)};
+  if (AT.Clip(body))
+    FillBlock(AT.At(body.X0, body.Y0), AT.Stride, body.Y1 - body.Y0 + 1, body.X1 - body.X0 + 1, AColor);
   // Pixel rows have odd doubled centres: the cap rows lie at distances of the other parity than
   // the segment's rows.
   const int64_t w2 = AW * AW;
@@ -329,12 +344,13 @@ void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
   for (int64_t d = (AY0 & 1) ? 2 : 1; d < AW; d += 2) {
     const int64_t q = w2 - d * d;
     while (m > 0 && m * m >= q) --m;
-    const int64_t x0 = std::max<int64_t>(FirstColumn(AX0 - m), 0);
-    const int64_t x1 = std::min(LastColumn(AX1 + m), AT.Width - 1);
-    if (x0 > x1) continue;
+    const int64_t x0 = FirstColumn(AX0 - m), x1 = LastColumn(AX1 + m);
     const int64_t above = (AY0 - d - 1) / 2, below = (AY1 + d - 1) / 2;
-    if (above >= 0 && above < AT.Height) FillSpan(AT.At(x0, above), x1 - x0 + 1, AColor);
-    if (below >= 0 && below < AT.Height) FillSpan(AT.At(x0, below), x1 - x0 + 1, AColor);
+    // One clip for the pair: a row that survives it is still at its end of the box.
+    TPixelBox cap{x0, above, x1, below};
+    if (!AT.Clip(cap)) continue;
+    if (cap.Y0 == above) FillSpan(AT.At(cap.X0, above), cap.X1 - cap.X0 + 1, AColor);
+    if (cap.Y1 == below) FillSpan(AT.At(cap.X0, below), cap.X1 - cap.X0 + 1, AColor);
   }
 }
 
@@ -342,16 +358,15 @@ void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
 // radius in doubled units) to the doubled segment A-B.
 void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
               const TSpanColor& AColor) {
-  const int64_t w2 = AW * AW;
-  const int64_t yTop = std::min(AAY, ABY), yBottom = std::max(AAY, ABY);
-  int64_t rowFirst = std::max<int64_t>(FirstColumn(yTop - AW + 1), 0);
-  int64_t rowLast = std::min(LastColumn(yBottom + AW - 1), AT.Height - 1);
-  if (rowFirst > rowLast) return;
-
   if (AAX == ABX || AAY == ABY) {
     AxisLine(AT, std::min(AAX, ABX), std::min(AAY, ABY), std::max(AAX, ABX), std::max(AAY, ABY), AW, AColor);
     return;
   }
+  const int64_t w2 = AW * AW;
+  TPixelBox clip{FirstColumn(std::min(AAX, ABX) - AW + 1), FirstColumn(std::min(AAY, ABY) - AW + 1),
+                 LastColumn(std::max(AAX, ABX) + AW - 1), LastColumn(std::max(AAY, ABY) + AW - 1)};
+  if (!AT.Clip(clip)) return;
+  const int64_t rowFirst = clip.Y0, rowLast = clip.Y1;
 
   // Any other angle: the stroke is the union of the discs at both ends and the band along the
   // segment, and its row is one run (it is convex), so each row is the hull of the three parts'
@@ -409,7 +424,7 @@ void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t 
       x0 = -1 - x1;
       x1 = -1 - t;
     }
-    AT.Span(y, x0, x1, AColor);
+    AT.Span(clip, y, x0, x1, AColor);
   }
 }
 
@@ -426,19 +441,16 @@ void TBitmap::SetSize(int AWidth, int AHeight) {
   FPixels.assign(static_cast<size_t>(FStride) * FHeight + 1, 0);
 }
 
-void TCanvas::Record(TCanvasOp::TKind AKind, int AX1, int AY1, int AX2, int AY2, int AX3, int AY3, int AX4, int AY4) {
-  if (!FRecorder) return;
-  FRecorder->push_back(TCanvasOp{AKind, AX1, AY1, AX2, AY2, AX3, AY3, AX4, AY4, Pen.Color, Pen.Width, Brush.Color});
-}
+void TCanvas::Append(const TCanvasOp& AOp) { FRecorder->push_back(AOp); }
 
 void TCanvas::MoveTo(int AX, int AY) {
-  Record(TCanvasOp::okMoveTo, AX, AY, AX, AY);
+  Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
   FPenX = AX;
   FPenY = AY;
 }
 
 void TCanvas::LineTo(int AX, int AY) {
-  Record(TCanvasOp::okLineTo, FPenX, FPenY, AX, AY);
+  Record(TCanvasOp::okLineTo, Brush.Color, FPenX, FPenY, AX, AY);
   int64_t x0 = FPenX, y0 = FPenY, x1 = AX, y1 = AY;
   FPenX = AX;
   FPenY = AY;
@@ -457,17 +469,17 @@ void TCanvas::LineTo(int AX, int AY) {
 }
 
 void TCanvas::FillRect(int ALeft, int ATop, int ARight, int ABottom) {
-  Record(TCanvasOp::okFillRect, ALeft, ATop, ARight, ABottom);
-  const int left = std::max(ALeft, 0), top = std::max(ATop, 0);
-  const int right = std::min(ARight, FBitmap.Width()), bottom = std::min(ABottom, FBitmap.Height());
-  if (left >= right || top >= bottom) return;
+  Record(TCanvasOp::okFillRect, Brush.Color, ALeft, ATop, ARight, ABottom);
+  const TTarget target = TargetOf(FBitmap);
+  TPixelBox box{ALeft, ATop, int64_t{ARight} - 1, int64_t{ABottom} - 1};
+  if (!target.Clip(box)) return;
   const TSpanColor color = MakeSpanColor(Brush.Color);
-  if (color.Flat && left == 0 && right == FBitmap.Width() && FBitmap.Stride() == right * 3) {
+  if (color.Flat && box.X0 == 0 && box.X1 == target.Width - 1 && target.Stride == target.Width * 3) {
     // Whole unpadded rows, as when the stage is cleared: one block.
-    std::memset(FBitmap.Scanline(top), color.Bytes()[0], static_cast<size_t>(FBitmap.Stride()) * (bottom - top));
+    std::memset(target.At(0, box.Y0), color.Bytes()[0], static_cast<size_t>(target.Stride * (box.Y1 - box.Y0 + 1)));
     return;
   }
-  for (int y = top; y < bottom; ++y) FillSpan(FBitmap.Scanline(y) + left * 3, right - left, color);
+  for (int64_t y = box.Y0; y <= box.Y1; ++y) FillSpan(target.At(box.X0, y), box.X1 - box.X0 + 1, color);
 }
 
 namespace {
@@ -527,159 +539,262 @@ class TPieRuns {
   int64_t FLo1 = 0, FHi1 = 0, FLo2 = 0, FHi2 = 0;
 };
 
-// Ellipse, Pie and Chord: rows of the outer edge, the inside edge splitting pen from brush, and
-// for a Chord or a two-coloured Pie a region test per pixel (these shapes are small in the game).
-static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1,
-                           int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
-  const TTarget target = TargetOf(ABitmap);
-  if (target.Width <= 0 || target.Height <= 0) return;
+namespace {
+
+// What an Ellipse, Pie or Chord covers, in doubled coordinates: the outer and inside edges, and
+// for Pie and Chord the rays or the chord line that cut it.
+struct TRoundShape {
+  TShape Shape;
+  int64_t Cx, Cy;  // doubled centre
+  int64_t OuterA, OuterB, InnerA, InnerB;
+  TVec Ray1, Ray2;
+  bool Whole;   // nothing is cut away
+  bool Narrow;  // the sweep is at most half a turn
+  double Len1, Len2;
+  TVec P1, Chord;  // where the first ray meets the ellipse, and from there to where the second does
+  double ChordLen;
+  int64_t PenReach;  // the pen's straight edges are w pixels deep, 2w doubled
+};
+
+// False when the shape covers no pixel centre at all.
+bool MakeRoundShape(TRoundShape& AS, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
+                    int AX2, int AY2, int APenWidth) {
   int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
           b = ClampCoordinate(ABottom);
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   const int64_t w = std::clamp(APenWidth, 1, MaxPenWidth);
-  const int64_t cx = l + r, cy = t + b;  // doubled centre
-  const int64_t outerA = (r - l) + (w - 1), outerB = (b - t) + (w - 1);
-  const int64_t innerA = (r - l) - (w + 1), innerB = (b - t) - (w + 1);
-  if (outerA <= 0 || outerB <= 0) return;
-  const int64_t rowFirst = std::max<int64_t>(FirstColumn(cy - outerB + 1), 0);
-  const int64_t rowLast = std::min(LastColumn(cy + outerB - 1), target.Height - 1);
-  const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
+  AS.Shape = AShape;
+  AS.Cx = l + r;
+  AS.Cy = t + b;
+  AS.OuterA = (r - l) + (w - 1);
+  AS.OuterB = (b - t) + (w - 1);
+  AS.InnerA = (r - l) - (w + 1);
+  AS.InnerB = (b - t) - (w + 1);
+  if (AS.OuterA <= 0 || AS.OuterB <= 0) return false;
+  AS.PenReach = 2 * w;
 
-  // The region of Pie and Chord, and the pen's straight edges.
-  const int64_t penReach = 2 * w;  // the pen's straight edges are w pixels deep, 2w doubled
-  TVec ray1{2.0 * AX1 - cx, 2.0 * AY1 - cy}, ray2{2.0 * AX2 - cx, 2.0 * AY2 - cy};
-  if (ray1.X == 0 && ray1.Y == 0) ray1 = {1, 0};
-  if (ray2.X == 0 && ray2.Y == 0) ray2 = {1, 0};
-  const double turn12 = Turn(ray1, ray2);
-  const double dot12 = ray1.X * ray2.X + ray1.Y * ray2.Y;
-  bool whole = AShape == TShape::Ellipse || (turn12 == 0 && dot12 > 0);
-  const bool narrow = turn12 > 0 || (turn12 == 0 && dot12 < 0);  // the sweep is at most half a turn
-  const double len1 = whole ? 0 : std::hypot(ray1.X, ray1.Y), len2 = whole ? 0 : std::hypot(ray2.X, ray2.Y);
-  // Chord: the two points where the rays meet the ellipse, and the line through them.
-  TVec p1{0, 0}, chord{0, 0};
-  double chordLen = 0;
-  if (AShape == TShape::Chord && !whole) {
+  AS.Ray1 = {2.0 * AX1 - AS.Cx, 2.0 * AY1 - AS.Cy};
+  AS.Ray2 = {2.0 * AX2 - AS.Cx, 2.0 * AY2 - AS.Cy};
+  if (AS.Ray1.X == 0 && AS.Ray1.Y == 0) AS.Ray1 = {1, 0};
+  if (AS.Ray2.X == 0 && AS.Ray2.Y == 0) AS.Ray2 = {1, 0};
+  const double turn12 = Turn(AS.Ray1, AS.Ray2);
+  const double dot12 = AS.Ray1.X * AS.Ray2.X + AS.Ray1.Y * AS.Ray2.Y;
+  AS.Whole = AShape == TShape::Ellipse || (turn12 == 0 && dot12 > 0);
+  AS.Narrow = turn12 > 0 || (turn12 == 0 && dot12 < 0);
+  AS.Len1 = AS.Whole ? 0 : std::hypot(AS.Ray1.X, AS.Ray1.Y);
+  AS.Len2 = AS.Whole ? 0 : std::hypot(AS.Ray2.X, AS.Ray2.Y);
+  AS.P1 = {0, 0};
+  AS.Chord = {0, 0};
+  AS.ChordLen = 0;
+  if (AShape == TShape::Chord && !AS.Whole) {
     const double ea = static_cast<double>(r - l), eb = static_cast<double>(b - t);
     auto onEllipse = [&](TVec v) -> TVec {
       if (ea == 0 || eb == 0) return {0, 0};
       const double s = 1 / std::sqrt(v.X * v.X / (ea * ea) + v.Y * v.Y / (eb * eb));
       return {v.X * s, v.Y * s};
     };
-    p1 = onEllipse(ray1);
-    const TVec p2 = onEllipse(ray2);
-    chord = {p2.X - p1.X, p2.Y - p1.Y};
-    chordLen = std::hypot(chord.X, chord.Y);
-    if (chordLen < 1e-9) whole = true;
+    AS.P1 = onEllipse(AS.Ray1);
+    const TVec p2 = onEllipse(AS.Ray2);
+    AS.Chord = {p2.X - AS.P1.X, p2.Y - AS.P1.Y};
+    AS.ChordLen = std::hypot(AS.Chord.X, AS.Chord.Y);
+    if (AS.ChordLen < 1e-9) AS.Whole = true;
   }
-  const double reach2 = static_cast<double>(penReach * penReach);
-  const double reach1 = penReach * len1, reach2Ray = penReach * len2;
-  const double chordSlack = 1e-9 * chordLen, chordReach = penReach * chordLen;
+  return true;
+}
 
+// The columns of row Y (doubled) between the inside edge's limits, within AX0..AX1; an empty range
+// (first > last) where the row misses the inside edge.
+inline void InsideColumns(TEllipseRows& AInner, const TRoundShape& AS, int64_t AY, int64_t AX0, int64_t AX1,
+                          int64_t& AIX0, int64_t& AIX1) {
+  const int64_t mi = AInner.HalfRow(AY - AS.Cy);
+  AIX0 = std::max(mi < 0 ? AX1 + 1 : FirstColumn(AS.Cx - mi), AX0);
+  AIX1 = std::min(mi < 0 ? AX1 : LastColumn(AS.Cx + mi), AX1);
+}
+
+// Painters of one row of a shape whose outer edge covers the clipped columns AX0..AX1 of row y
+// (Y = 2y + 1). A whole shape: a pen span, or pen, brush, pen.
+struct TEllipsePainter {
+  const TTarget& T;
+  const TRoundShape& S;
+  const TPixelBox& Clip;
+  const TSpanColor &Pen, &Brush;
+  bool OneColour;
+  TEllipseRows Inner{S.InnerA, S.InnerB};
+  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
+    if (OneColour) {
+      FillSpan(T.At(AX0, y), AX1 - AX0 + 1, Pen);
+      return;
+    }
+    int64_t ix0, ix1;
+    InsideColumns(Inner, S, Y, AX0, AX1, ix0, ix1);
+    if (ix0 > ix1) {
+      T.Span(Clip, y, AX0, AX1, Pen);
+    } else {
+      T.Span(Clip, y, AX0, ix0 - 1, Pen);
+      T.Span(Clip, y, ix0, ix1, Brush);
+      T.Span(Clip, y, ix1 + 1, AX1, Pen);
+    }
+  }
+};
+
+// What the pixel-by-pixel painters share: a row's first pixel, its doubled offsets from the centre
+// and the inside edge's columns.
+struct TPixelPainter {
+  const TTarget& T;
+  const TRoundShape& S;
+  const TSpanColor &Pen, &Brush;
+  TEllipseRows Inner{S.InnerA, S.InnerB};
+  struct TRow {
+    uint8_t* P;
+    double Py, Px0;
+    int64_t Ix0, Ix1;
+  };
+  TRow Start(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
+    TRow r{T.At(AX0, y), static_cast<double>(Y - S.Cy), static_cast<double>(2 * AX0 + 1 - S.Cx), 0, 0};
+    InsideColumns(Inner, S, Y, AX0, AX1, r.Ix0, r.Ix1);
+    return r;
+  }
+};
+
+// A two-coloured Pie, pixel by pixel: its sweep, and the pen near either ray or the outer band.
+struct TPiePainter : TPixelPainter {
+  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
+    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
+    const double reach2 = static_cast<double>(S.PenReach * S.PenReach);
+    const double reach1 = S.PenReach * S.Len1, reach2Ray = S.PenReach * S.Len2;
+    const TVec ray1 = S.Ray1, ray2 = S.Ray2;
+    // The region's tests are linear along the row: each steps by a constant per pixel.
+    uint8_t* p = pStart;
+    double t1 = ray1.Y * px0 - ray1.X * py, t2 = py * ray2.X - px0 * ray2.Y;  // Turn(ray1, p), Turn(p, ray2)
+    double d1 = ray1.X * px0 + ray1.Y * py, d2 = ray2.X * px0 + ray2.Y * py;  // along each ray
+    double px = px0;
+    for (int64_t x = AX0; x <= AX1; ++x, p += 3) {
+      const bool in = S.Narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
+      if (in) {
+        // Closer than the pen's width to a ray, taken as a half-line from the centre.
+        const double apex = px * px + py * py;
+        const bool near1 = d1 <= 0 ? apex < reach2 : std::fabs(t1) < reach1;
+        const bool near2 = d2 <= 0 ? apex < reach2 : std::fabs(t2) < reach2Ray;
+        PutPixel(p, (near1 || near2 || x < ix0 || x > ix1) ? Pen : Brush);
+      }
+      t1 += 2 * ray1.Y;
+      t2 -= 2 * ray2.Y;
+      d1 += 2 * ray1.X;
+      d2 += 2 * ray2.X;
+      px += 2;
+    }
+  }
+};
+
+// A Chord, pixel by pixel: the arc's side of the chord line, the pen near that line or the band.
+struct TChordPainter : TPixelPainter {
+  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
+    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
+    const double chordSlack = 1e-9 * S.ChordLen, chordReach = S.PenReach * S.ChordLen;
+    uint8_t* p = pStart;
+    // A point on the line counts as inside.
+    double side = S.Chord.Y * (px0 - S.P1.X) - S.Chord.X * (py - S.P1.Y);
+    for (int64_t x = AX0; x <= AX1; ++x, p += 3, side += 2 * S.Chord.Y) {
+      if (side > chordSlack) continue;
+      PutPixel(p, (-side < chordReach || x < ix0 || x > ix1) ? Pen : Brush);
+    }
+  }
+};
+
+// A one-coloured Pie in runs (TPieRuns), which must see every row, drawn or not.
+struct TPieRunsPainter {
+  const TTarget& T;
+  TPieRuns Runs;
+  const TSpanColor& Pen;
+  void Skip() { Runs.NextRow(); }
+  void Row(int64_t y, int64_t, int64_t AX0, int64_t AX1) {
+    Runs.NextRow();
+    Runs.Draw(T.At(0, y), AX0, AX1, Pen);
+  }
+};
+
+// Walks the rows of the outer edge within the clip, handing each row's covered columns to APainter.
+template <class TPainter>
+void PaintRows(const TRoundShape& AS, const TPixelBox& AClip, TPainter&& APainter) {
+  TEllipseRows outer{AS.OuterA, AS.OuterB};
+  for (int64_t y = AClip.Y0; y <= AClip.Y1; ++y) {
+    const int64_t Y = 2 * y + 1;
+    const int64_t mo = outer.HalfRow(Y - AS.Cy);
+    const int64_t x0 = std::max(FirstColumn(AS.Cx - mo), AClip.X0), x1 = std::min(LastColumn(AS.Cx + mo), AClip.X1);
+    if (mo < 0 || x0 > x1) {
+      if constexpr (requires { APainter.Skip(); }) APainter.Skip();
+      continue;
+    }
+    APainter.Row(y, Y, x0, x1);
+  }
+}
+
+}  // namespace
+
+// Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
+// row by row: whole shapes as spans, a one-coloured Pie as runs, the rest pixel by pixel (these
+// shapes are small in the game).
+static void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1,
+                           int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
+  const TTarget target = TargetOf(ABitmap);
+  TRoundShape shape;
+  if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
+  TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),
+                 LastColumn(shape.Cx + shape.OuterA - 1), LastColumn(shape.Cy + shape.OuterB - 1)};
+  if (!target.Clip(clip)) return;
+  const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
   // Pen and brush alike, as in every filled figure of the game: the pen's edges need no finding.
   const bool oneColour = std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0;
-  // A Pie in one colour is drawn in runs (TPieRuns) where the tests below are whole numbers in
+
+  if (shape.Whole) {
+    PaintRows(shape, clip, TEllipsePainter{target, shape, clip, pen, brush, oneColour});
+    return;
+  }
+  // A Pie in one colour is drawn in runs where the tests of the pixel painter are whole numbers in
   // floating point, which the runs reproduce; with far-out ray points the pixels are decided one
   // by one.
   constexpr double RunLimit = 1 << 24;
-  std::optional<TPieRuns> pieRuns;
-  if (AShape == TShape::Pie && !whole && oneColour && target.Width <= (1 << 20) && target.Height <= (1 << 20) &&
-      std::fabs(ray1.X) <= RunLimit && std::fabs(ray1.Y) <= RunLimit && std::fabs(ray2.X) <= RunLimit &&
-      std::fabs(ray2.Y) <= RunLimit) {
-    pieRuns.emplace(static_cast<int64_t>(ray1.X), static_cast<int64_t>(ray1.Y), static_cast<int64_t>(ray2.X),
-                    static_cast<int64_t>(ray2.Y), cx, 2 * rowFirst + 1 - cy, narrow);
-  }
-
-  TEllipseRows outerRows{outerA, outerB}, innerRows{innerA, innerB};
-  for (int64_t y = rowFirst; y <= rowLast; ++y) {
-    if (pieRuns) pieRuns->NextRow();
-    const int64_t Y = 2 * y + 1;
-    const int64_t mo = outerRows.HalfRow(Y - cy);
-    if (mo < 0) continue;
-    const int64_t ox0 = std::max<int64_t>(FirstColumn(cx - mo), 0);
-    const int64_t ox1 = std::min(LastColumn(cx + mo), target.Width - 1);
-    if (ox0 > ox1) continue;
-    if (pieRuns) {
-      pieRuns->Draw(target.At(0, y), ox0, ox1, pen);
-      continue;
-    }
-    if (whole && oneColour) {
-      FillSpan(target.At(ox0, y), ox1 - ox0 + 1, pen);
-      continue;
-    }
-    const int64_t mi = innerRows.HalfRow(Y - cy);
-    int64_t ix0 = mi < 0 ? ox1 + 1 : FirstColumn(cx - mi), ix1 = mi < 0 ? ox1 : LastColumn(cx + mi);
-    ix0 = std::max(ix0, ox0);
-    ix1 = std::min(ix1, ox1);
-    if (whole) {
-      if (ix0 > ix1) {
-        target.Span(y, ox0, ox1, pen);
-      } else {
-        target.Span(y, ox0, ix0 - 1, pen);
-        target.Span(y, ix0, ix1, brush);
-        target.Span(y, ix1 + 1, ox1, pen);
-      }
-      continue;
-    }
-    // The region's tests are linear along the row: each steps by a constant per pixel.
-    uint8_t* p = target.At(ox0, y);
-    const double py = static_cast<double>(Y - cy);
-    const double px0 = static_cast<double>(2 * ox0 + 1 - cx);
-    if (AShape == TShape::Pie) {
-      double t1 = ray1.Y * px0 - ray1.X * py, t2 = py * ray2.X - px0 * ray2.Y;  // Turn(ray1, p), Turn(p, ray2)
-      double d1 = ray1.X * px0 + ray1.Y * py, d2 = ray2.X * px0 + ray2.Y * py;  // along each ray
-      double px = px0;
-      for (int64_t x = ox0; x <= ox1; ++x, p += 3) {
-        const bool in = narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
-        if (in) {
-          // Closer than the pen's width to a ray, taken as a half-line from the centre.
-          const double apex = px * px + py * py;
-          const bool near1 = d1 <= 0 ? apex < reach2 : std::fabs(t1) < reach1;
-          const bool near2 = d2 <= 0 ? apex < reach2 : std::fabs(t2) < reach2Ray;
-          PutPixel(p, (near1 || near2 || x < ix0 || x > ix1) ? pen : brush);
-        }
-        t1 += 2 * ray1.Y;
-        t2 -= 2 * ray2.Y;
-        d1 += 2 * ray1.X;
-        d2 += 2 * ray2.X;
-        px += 2;
-      }
-    } else {
-      // The arc's side of the chord line, a point on the line counting as inside.
-      double side = chord.Y * (px0 - p1.X) - chord.X * (py - p1.Y);
-      for (int64_t x = ox0; x <= ox1; ++x, p += 3, side += 2 * chord.Y) {
-        if (side > chordSlack) continue;
-        PutPixel(p, (-side < chordReach || x < ix0 || x > ix1) ? pen : brush);
-      }
-    }
+  const TVec r1 = shape.Ray1, r2 = shape.Ray2;
+  if (AShape == TShape::Pie && oneColour && target.Width <= (1 << 20) && target.Height <= (1 << 20) &&
+      std::fabs(r1.X) <= RunLimit && std::fabs(r1.Y) <= RunLimit && std::fabs(r2.X) <= RunLimit &&
+      std::fabs(r2.Y) <= RunLimit) {
+    TPieRuns runs(static_cast<int64_t>(r1.X), static_cast<int64_t>(r1.Y), static_cast<int64_t>(r2.X),
+                  static_cast<int64_t>(r2.Y), shape.Cx, 2 * clip.Y0 + 1 - shape.Cy, shape.Narrow);
+    PaintRows(shape, clip, TPieRunsPainter{target, runs, pen});
+  } else if (AShape == TShape::Pie) {
+    PaintRows(shape, clip, TPiePainter{{target, shape, pen, brush}});
+  } else {
+    PaintRows(shape, clip, TChordPainter{{target, shape, pen, brush}});
   }
 }
 
 void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
-  Record(TCanvasOp::okEllipse, ALeft, ATop, ARight, ABottom);
+  Record(TCanvasOp::okEllipse, Brush.Color, ALeft, ATop, ARight, ABottom);
   DrawRoundShape(FBitmap, TShape::Ellipse, ALeft, ATop, ARight, ABottom, 0, 0, 0, 0, Pen.Width, Pen.Color, Brush.Color);
 }
 
 void TCanvas::Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
-  Record(TCanvasOp::okPie, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
+  Record(TCanvasOp::okPie, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
   DrawRoundShape(FBitmap, TShape::Pie, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
                  Brush.Color);
 }
 
 void TCanvas::Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
-  Record(TCanvasOp::okChord, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
+  Record(TCanvasOp::okChord, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
   DrawRoundShape(FBitmap, TShape::Chord, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
                  Brush.Color);
 }
 
 void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap& ASource) {
-  Record(TCanvasOp::okStretchDraw, ALeft, ATop, ARight, ABottom);
+  Record(TCanvasOp::okStretchDraw, Brush.Color, ALeft, ATop, ARight, ABottom);
   const int64_t sw = ASource.Width(), sh = ASource.Height();
   const int64_t dw = int64_t{ARight} - ALeft, dh = int64_t{ABottom} - ATop;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || &ASource == &FBitmap) return;
-  const int64_t x0 = std::max<int64_t>(ALeft, 0), x1 = std::min<int64_t>(ARight, FBitmap.Width());
-  const int64_t y0 = std::max<int64_t>(ATop, 0), y1 = std::min<int64_t>(ABottom, FBitmap.Height());
-  if (x0 >= x1 || y0 >= y1) return;
+  const TTarget target = TargetOf(FBitmap);
+  TPixelBox box{ALeft, ATop, int64_t{ARight} - 1, int64_t{ABottom} - 1};
+  if (!target.Clip(box)) return;
+  const int64_t x0 = box.X0, x1 = box.X1 + 1, y0 = box.Y0, y1 = box.Y1 + 1;
   const int64_t n = x1 - x0;
   const size_t rowBytes = static_cast<size_t>(n) * 3;
 
@@ -722,7 +837,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
   const uint8_t* lastRow = nullptr;
   for (int64_t y = y0; y < y1; ++y) {
     const int64_t sy = ((2 * (y - ATop) + 1) * sh) / (2 * dh);
-    uint8_t* dst = FBitmap.Scanline(static_cast<int>(y)) + x0 * 3;
+    uint8_t* dst = target.At(x0, y);
     if (sy == lastSource) {
       // A repeated source row: copy the row just scaled.
       CopyRow(dst, lastRow, rowBytes);
@@ -755,11 +870,23 @@ TColor TCanvas::Pixel(int AX, int AY) const {
 }
 
 void TCanvas::SetPixel(int AX, int AY, TColor AColor) {
-  if (FRecorder)
-    FRecorder->push_back(TCanvasOp{TCanvasOp::okPixel, AX, AY, AX, AY, 0, 0, 0, 0, Pen.Color, Pen.Width, AColor});
-  if (AX < 0 || AY < 0 || AX >= FBitmap.Width() || AY >= FBitmap.Height()) return;
-  uint8_t* p = FBitmap.Scanline(AY) + AX * 3;
+  Record(TCanvasOp::okPixel, AColor, AX, AY, AX, AY);
+  const TTarget target = TargetOf(FBitmap);
+  TPixelBox box{AX, AY, AX, AY};
+  if (!target.Clip(box)) return;
+  uint8_t* p = target.At(AX, AY);
   p[0] = static_cast<uint8_t>(AColor >> 16);
   p[1] = static_cast<uint8_t>(AColor >> 8);
   p[2] = static_cast<uint8_t>(AColor);
+}
+
+void TCanvas::Draw(int AX, int AY, const TBitmap& ASource) {
+  Record(TCanvasOp::okDraw, Brush.Color, AX, AY, AX + ASource.Width(), AY + ASource.Height());
+  if (&ASource == &FBitmap) return;
+  const TTarget target = TargetOf(FBitmap);
+  TPixelBox box{AX, AY, int64_t{AX} + ASource.Width() - 1, int64_t{AY} + ASource.Height() - 1};
+  if (!target.Clip(box)) return;
+  const size_t bytes = static_cast<size_t>(box.X1 - box.X0 + 1) * 3;
+  for (int64_t y = box.Y0; y <= box.Y1; ++y)
+    std::memcpy(target.At(box.X0, y), ASource.Scanline(static_cast<int>(y - AY)) + (box.X0 - AX) * 3, bytes);
 }

@@ -49,9 +49,9 @@ class TBitmap;
 
 // One recorded canvas operation, for tests that check what was drawn rather than the pixels.
 struct TCanvasOp {
-  enum TKind : uint8_t { okMoveTo, okLineTo, okFillRect, okEllipse, okPie, okChord, okPixel, okStretchDraw };
+  enum TKind : uint8_t { okMoveTo, okLineTo, okFillRect, okEllipse, okPie, okChord, okPixel, okStretchDraw, okDraw };
   TKind Kind;
-  int X1, Y1, X2, Y2;  // MoveTo/LineTo/Pixel: the point in X1, Y1 (LineTo: from X1, Y1 to X2, Y2); shapes: the box
+  int X1, Y1, X2, Y2;  // MoveTo/LineTo/Pixel: the point in X1, Y1 (LineTo: from X1, Y1 to X2, Y2); others: the box
   int X3, Y3, X4, Y4;  // Pie/Chord: the two ray points
   TColor PenColor;
   int PenWidth;
@@ -79,6 +79,8 @@ class TCanvas {
   void Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2);
   void Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2);
   void StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap& ASource);
+  // Copies ASource unscaled with its top-left corner at (AX, AY).
+  void Draw(int AX, int AY, const TBitmap& ASource);
 
   TColor Pixel(int AX, int AY) const;
   void SetPixel(int AX, int AY, TColor AColor);
@@ -90,8 +92,12 @@ class TCanvas {
   void SetRecorder(std::vector<TCanvasOp>* ARecorder) { FRecorder = ARecorder; }
 
  private:
-  void Record(TCanvasOp::TKind AKind, int AX1, int AY1, int AX2, int AY2, int AX3 = 0, int AY3 = 0, int AX4 = 0,
-              int AY4 = 0);
+  // AFill: the brush colour, or a pixel's own colour. Drawing without a recorder pays one test.
+  void Record(TCanvasOp::TKind AKind, TColor AFill, int AX1, int AY1, int AX2, int AY2, int AX3 = 0, int AY3 = 0,
+              int AX4 = 0, int AY4 = 0) {
+    if (FRecorder) Append(TCanvasOp{AKind, AX1, AY1, AX2, AY2, AX3, AY3, AX4, AY4, Pen.Color, Pen.Width, AFill});
+  }
+  void Append(const TCanvasOp& AOp);
 
   TBitmap& FBitmap;
   int FPenX = 0;

@@ -152,14 +152,7 @@ void TImage::Paint(TBitmap& ATarget) {
   if (!HasPicture()) return;
   Rescale();
   const TBounds rect = PictureRect();
-  // Clip the picture's place to the target.
-  const int left = Bounds.Left + rect.Left, top = Bounds.Top + rect.Top;
-  const int x0 = std::max(0, -left), y0 = std::max(0, -top);
-  const int x1 = std::min(rect.Width, ATarget.Width() - left), y1 = std::min(rect.Height, ATarget.Height() - top);
-  if (x0 >= x1) return;
-  for (int y = y0; y < y1; ++y)
-    std::memcpy(ATarget.Scanline(top + y) + static_cast<size_t>(left + x0) * 3, FScaled.Scanline(y) + x0 * 3,
-                static_cast<size_t>(x1 - x0) * 3);
+  ATarget.Canvas().Draw(Bounds.Left + rect.Left, Bounds.Top + rect.Top, FScaled);
 }
 
 void TLabel::Paint(TBitmap& ATarget) const {

@@ -1,4 +1,4 @@
-// waveout_queue.h -- what every wave-out device shares: header flags and the queue of written headers.
+// waveout_queue.h -- what the SDL and headless wave-out devices share: header flags and the queue of written headers.
 //
 // The SDL and headless devices differ only in who pulls blocks and when; the bookkeeping of
 // prepared and queued headers, and its error codes, is the same for both and lives here.

@@ -67,10 +67,10 @@ void TForm1::RenderFrame() {
       TGhost& ghost = FGhosts[i];
       ghost.X = 8.0;
       ghost.Y = 9.2 + 2.2 * i;
-      ghost.Dir = 1;
+      ghost.Dir = DirRight;
       ghost.Mode = gmChase;
       DrawGhost(canvas, ghost);
-      DrawStrokeText(canvas, ghost.Name, 435, ghost.Y * 22 + 68 - 8, 10, ghost.ColorCore);
+      DrawStrokeText(canvas, ghost.Name, 435, TileToStage(ghost.X, ghost.Y).Y - 8, 10, ghost.ColorCore);
     }
     if (PromptShown(t)) DrawStrokeTextCentered(canvas, u"PRESS ENTER OR SPACE", 530, 14, 0x00FFFFFF);
     DrawStrokeTextCentered(canvas, u"ARROWS OR WASD TO NAVIGATE", 645, 11, 0x00F0C896);
@@ -84,7 +84,7 @@ void TForm1::RenderFrame() {
 
   DrawMaze(canvas);
   if (FFruitActive) DrawFruit(canvas, 512, 453);
-  for (int i = 0; i <= FLives - 2; ++i) DrawGob(canvas, 1, 65 + 32 * i, 723, 11, 0.45);
+  for (int i = 0; i <= FLives - 2; ++i) DrawGob(canvas, DirRight, 65 + 32 * i, 723, 11, 0.45);
   DrawFruit(canvas, 959, 723);
 
   double mouth;
@@ -94,15 +94,17 @@ void TForm1::RenderFrame() {
     mouth = 0.15;
   else
     mouth = 0.65 * std::fabs(std::sin(FGobMouthAnim));
-  DrawGob(canvas, FGobDir, (FGobX + 0.5) * 22 + 204, (FGobY + 0.5) * 22 + 68, 10, mouth);
+  const TStagePoint gob = TileToStage(FGobX + 0.5, FGobY + 0.5);
+  DrawGob(canvas, FGobDir, gob.X, gob.Y, 10, mouth);
 
   if (state != gsDying)
     for (const TGhost& ghost : FGhosts) DrawGhost(canvas, ghost);
 
   if (state == gsReady) DrawStrokeTextGlowCentered(canvas, u"READY!", 434, 12, 0x000A7896, 0x0046F0FF);
-  if (FPopup.Active)
-    DrawStrokeText(canvas, TNumberText("%d", FPopup.Value).View(), FPopup.X * 22 + 204 - 10, FPopup.Y * 22 + 68 - 8, 8,
-                   0x00FFF56E);
+  if (FPopup.Active) {
+    const TStagePoint popup = TileToStage(FPopup.X, FPopup.Y);
+    DrawStrokeText(canvas, TNumberText("%d", FPopup.Value).View(), popup.X - 10, popup.Y - 8, 8, 0x00FFF56E);
+  }
   if (state == gsGameOver) {
     DrawStrokeTextGlowCentered(canvas, u"GAME OVER", 432, 13, 0x00141496, 0x005050FF);
     if (PromptShown(t)) DrawStrokeTextCentered(canvas, u"PRESS ENTER TO PLAY AGAIN", 732, 11, 0x00FFFFFF);

@@ -37,13 +37,12 @@ void TForm1::DrawMaze(TCanvas& ACanvas) const {
   const TColor core = flash ? WallFlashCore : WallCore;
   const bool pelletsShown = rtl::Frac(4 * t) > 0.25;
 
-  auto cell = [this](int AC, int AR) { return FGrid[AC * MazeRows + AR]; };
+  auto cell = [this](int AC, int AR) { return FGrid[CellIndex(AC, AR)]; };
 
   // Row by row, so a later cell's lines lie over an earlier cell's.
   for (int r = 0; r < MazeRows; ++r) {
-    const double y = (r + 0.5) * 22 + 68;
     for (int c = 0; c < MazeCols; ++c) {
-      const double x = (c + 0.5) * 22 + 204;
+      const auto [x, y] = TileToStage(c + 0.5, r + 0.5);
       switch (cell(c, r)) {
         case u'#':
           // An edge only where the neighbour is open; a side facing the grid's border never gets one.

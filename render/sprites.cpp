@@ -41,9 +41,9 @@ void FillBox(TCanvas& ACanvas, double ALeft, double ATop, double ARight, double 
 void TForm1::DrawGob(TCanvas& ACanvas, int ADir, double ACX, double ACY, double ARadius, double AMouth) const {
   double facing;
   switch (ADir) {
-    case 0: facing = std::numbers::pi / 2; break;
-    case 1: facing = 0; break;
-    case 3: facing = std::numbers::pi; break;
+    case DirUp: facing = std::numbers::pi / 2; break;
+    case DirRight: facing = 0; break;
+    case DirLeft: facing = std::numbers::pi; break;
     default: facing = 3 * std::numbers::pi / 2; break;
   }
   const int left = rtl::Round(ACX - ARadius), top = rtl::Round(ACY - ARadius);
@@ -63,8 +63,7 @@ void TForm1::DrawGob(TCanvas& ACanvas, int ADir, double ACX, double ACY, double 
 }
 
 void TForm1::DrawGhost(TCanvas& ACanvas, const TGhost& AGhost) const {
-  const double cx = (AGhost.X + 0.5) * 22 + 204;
-  const double cy = (AGhost.Y + 0.5) * 22 + 68;
+  const auto [cx, cy] = TileToStage(AGhost.X + 0.5, AGhost.Y + 0.5);
   const double t = FGameTime;
 
   TColor body = AGhost.ColorCore;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -495,6 +497,84 @@ TEST(Canvas, DrawingBeyondTheEdgesNeverWritesOutside) {
   EXPECT_EQ(c.Pixel(4, 2), White);
   for (int y = 0; y < 3; ++y) EXPECT_EQ(bitmap.Scanline(y)[15], 0) << "padding of row " << y;
   EXPECT_EQ(bitmap.Bits()[3 * bitmap.Stride()], 0) << "spare byte";
+}
+
+// Thousands of random primitives of every kind, on bitmaps from 1 x 1 up, in and far beyond the
+// edges, with one-colour and two-colour pens of many widths: the pixels they leave, row padding
+// and spare byte included, fold into one FNV-1a digest. A rework of the rasteriser must keep it;
+// a change of what is drawn changes it, and then the new value is recorded here with the reason.
+TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
+  std::mt19937 random(2026);
+  auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
+  uint64_t digest = 1469598103934665603u;
+  const int sizes[][2] = {{1, 1}, {5, 3}, {17, 9}, {64, 48}, {203, 101}};
+  for (auto [width, height] : sizes) {
+    const int span = std::max(width, height) * 2;
+    auto coordinate = [&] {
+      const int kind = pick(0, 19);
+      return kind == 0 ? pick(-INT_MAX, INT_MAX) : kind == 1 ? pick(-(1 << 22), 1 << 22) : pick(-span, span);
+    };
+    for (int round = 0; round < 400; ++round) {
+      TBitmap bitmap, source;
+      bitmap.SetSize(width, height);
+      source.SetSize(pick(1, 40), pick(1, 30));
+      for (int i = 0; i < source.Stride() * source.Height(); ++i) source.Bits()[i] = static_cast<uint8_t>(random());
+      TCanvas& c = bitmap.Canvas();
+      for (int k = 0; k < 12; ++k) {
+        c.Pen.Width = pick(0, 1) ? pick(0, 3) : pick(1, 25);
+        c.Pen.Color = static_cast<TColor>(random()) & 0xFFFFFF;
+        c.Brush.Color = pick(0, 2) ? static_cast<TColor>(random()) & 0xFFFFFF : c.Pen.Color;
+        // Arguments are drawn one statement at a time: their order of evaluation is fixed.
+        int v[8];
+        switch (pick(0, 8)) {
+          case 0:
+          case 7: {
+            const bool straight = pick(0, 1) == 1;
+            for (int& x : v) x = coordinate();
+            if (straight) (pick(0, 1) ? v[2] : v[3]) = pick(0, 1) ? v[0] : v[1];
+            c.MoveTo(v[0], v[1]);
+            c.LineTo(v[2], v[3]);
+            break;
+          }
+          case 1:
+            for (int& x : v) x = coordinate();
+            c.FillRect(v[0], v[1], v[2], v[3]);
+            break;
+          case 2:
+            for (int& x : v) x = coordinate();
+            c.Ellipse(v[0], v[1], v[2], v[3]);
+            break;
+          case 3:
+            for (int& x : v) x = coordinate();
+            c.Pie(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            break;
+          case 4:
+            for (int& x : v) x = coordinate();
+            c.Chord(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            break;
+          case 5:
+            for (int& x : v) x = coordinate();
+            c.StretchDraw(v[0], v[1], v[2], v[3], source);
+            break;
+          case 6:
+            for (int& x : v) x = coordinate();
+            c.SetPixel(v[0] / 2, v[1] / 2, static_cast<TColor>(v[2]));
+            break;
+          default: {
+            for (int& x : v) x = coordinate();
+            const int r = pick(0, 12);  // a small disc with a mouth, as the game draws them
+            c.Pie(v[0] - r, v[1] - r, v[0] + r, v[1] + r, v[2], v[3], v[4], v[5]);
+            break;
+          }
+        }
+      }
+      for (int i = 0; i < bitmap.Stride() * bitmap.Height() + 1; ++i) {
+        digest ^= bitmap.Bits()[i];
+        digest *= 1099511628211u;
+      }
+    }
+  }
+  EXPECT_EQ(digest, 13047026285052954666u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

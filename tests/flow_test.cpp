@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_P(DeathTest, TakesTheLifeAtTheEndOfTheAnimation) {
   s.FModeTimer = 2;
   s.FModePhaseIdx = 3;
   s.FGhostEatCombo = 2;
-  s.FGrid[1 * MazeRows + 1] = u' ';
+  s.FGrid[CellIndex(1, 1)] = u' ';
   s.FDotsRemaining = 243;
   s.FState = gsDying;
   s.FStateTimer = 1.6;
@@ -177,7 +177,7 @@ TEST_F(FlowTest, ClearingTheStageStopsTheGhostsAndLoadsTheNextStage) {
   // Only the dot at (12, 23) is left, just ahead of Gob at the start of a life.
   for (char16_t& cell : s.FGrid)
     if (cell == u'.' || cell == u'o') cell = u' ';
-  s.FGrid[12 * MazeRows + 23] = u'.';
+  s.FGrid[CellIndex(12, 23)] = u'.';
   s.FDotsRemaining = 1;
   s.FFruitSpawned1 = s.FFruitSpawned2 = true;
   TGhost& grump = s.FGhosts[0];

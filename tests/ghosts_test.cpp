@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ class GhostsTest : public ::testing::Test {
   // Replaces the maze with solid wall except the given cells, so a case shows only the ways it needs.
   void WallsExcept(std::initializer_list<std::pair<int, int>> AOpen, char16_t ACell = u' ') {
     for (char16_t& cell : S().FGrid) cell = u'#';
-    for (auto [c, r] : AOpen) S().FGrid[c * MazeRows + r] = ACell;
+    for (auto [c, r] : AOpen) S().FGrid[CellIndex(c, r)] = ACell;
   }
-  void SetCell(int ACol, int ARow, char16_t ACell) { S().FGrid[ACol * MazeRows + ARow] = ACell; }
+  void SetCell(int ACol, int ARow, char16_t ACell) { S().FGrid[CellIndex(ACol, ARow)] = ACell; }
   // A crossing at (10, 10) with one tile open in each direction.
   void Crossing() { WallsExcept({{10, 10}, {10, 9}, {11, 10}, {10, 11}, {9, 10}}); }
 
@@ -331,31 +331,26 @@ TEST_F(GhostsTest, ACatchStopsTheLaterGhostsAndAnEatDoesNot) {
 }
 
 TEST_F(GhostsTest, EatenGhostFindsItsWayHomeWaitsAndLeavesAgain) {
-  // From each corner of the real maze, as eyes at full speed.
+  // From each corner of the real maze, as eyes at full speed, in whole frames of play; the schedule
+  // holds still in chase.
   S().FGlobalMode = gmChase;
-  const double step = 1.0 / 64;
+  S().FModeTimer = 1e9;
   for (auto [c, r, dir] : {std::tuple{1, 3, Down}, {26, 3, Down}, {1, 23, Up}, {26, 23, Up}}) {
     SCOPED_TRACE(testing::Message() << c << "," << r);
     TGhost& g = Roam(1, c, r, dir, gmEaten);
-    double t = 0;
-    while (!g.InHouse && t < 10) {
-      Step(step);
-      t += step;
-    }
-    ASSERT_TRUE(g.InHouse) << "still at " << g.X << "," << g.Y;
+    ASSERT_TRUE(Game.RunUntil([&] { return g.InHouse; }, 10)) << "still at " << g.X << "," << g.Y;
     EXPECT_LT(std::hypot(g.X - 13.5, g.Y - 11.5), 0.8);
     EXPECT_EQ(g.Mode, gmChase);
     EXPECT_EQ(g.ReleaseTimer, 1.0);
 
     const double arrivedX = g.X;
-    for (int i = 0; i < 63; ++i) {
-      Step(step);
-      S().FGameTime = S().FGameTime + step;
+    for (int i = 0; i < Game.FramesFor(1.0) - 1; ++i) {
+      Game.Frame();
       ASSERT_TRUE(g.InHouse) << i;
       EXPECT_EQ(g.X, arrivedX);
       EXPECT_LE(std::abs(g.Y - 14.0), 0.35);
     }
-    Step(step);  // 1.0 s of waiting, exactly
+    Game.Frame();  // 1.0 s of waiting, exactly
     EXPECT_FALSE(g.InHouse);
     EXPECT_EQ(g.X, 13.5);
     EXPECT_EQ(g.Y, 11.0);

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 

@@ -17,8 +17,13 @@ class MazeTest : public ::testing::Test {
  protected:
   void SetUp() override { headless::Reset(); }
 
-  char16_t At(int c, int r) const { return TForm1Access::State(Form).FGrid[c * MazeRows + r]; }
-  bool Open(int c, int r) const { return Form.IsWalkable(c, r, false); }
+  TForm1& Form() { return FForm; }
+  const TForm1& Form() const { return FForm; }
+  TForm1State& S() { return TForm1Access::State(FForm); }
+  const TForm1State& S() const { return TForm1Access::State(FForm); }
+
+  char16_t At(int c, int r) const { return S().FGrid[CellIndex(c, r)]; }
+  bool Open(int c, int r) const { return Form().IsWalkable(c, r, false); }
 
   // Gob's neighbours of a cell: the tunnel wraps on row 14.
   std::vector<TCell> Neighbours(TCell ACell) const {
@@ -45,7 +50,7 @@ class MazeTest : public ::testing::Test {
     return seen;
   }
 
-  TForm1 Form;
+  TForm1 FForm;
 };
 
 TEST_F(MazeTest, GridHoldsOnlyCellCodesAndMirrorsAboutTheCentre) {
@@ -109,7 +114,7 @@ TEST_F(MazeTest, CorridorsAroundTheHouseAndTheStartTilesAreEmpty) {
 }
 
 TEST_F(MazeTest, HoldsFourPelletsAndTwoHundredFortyDotsWhereGobCanReachThem) {
-  const TForm1State& s = TForm1Access::State(Form);
+  const TForm1State& s = S();
   EXPECT_EQ(s.FDotsTotal, 244);
   EXPECT_EQ(s.FDotsRemaining, 244);
   const std::set<TCell> reach = Reachable();
@@ -149,19 +154,19 @@ TEST_F(MazeTest, CorridorsAreOneTileWideWithoutDeadEnds) {
 }
 
 TEST_F(MazeTest, ReloadRestoresEatenCellsAndClearsFruitFlagsKeepReloadDoesNot) {
-  TForm1State& s = TForm1Access::State(Form);
-  s.FGrid[1 * MazeRows + 1] = u' ';
-  s.FGrid[1 * MazeRows + 3] = u' ';
+  TForm1State& s = S();
+  s.FGrid[CellIndex(1, 1)] = u' ';
+  s.FGrid[CellIndex(1, 3)] = u' ';
   s.FDotsRemaining = 242;
   s.FFruitSpawned1 = s.FFruitSpawned2 = true;
 
-  Form.ResetLevel(false);
+  Form().ResetLevel(false);
   EXPECT_EQ(At(1, 1), u' ');
   EXPECT_EQ(s.FDotsRemaining, 242);
   EXPECT_EQ(s.FDotsTotal, 244);
   EXPECT_TRUE(s.FFruitSpawned1 && s.FFruitSpawned2);
 
-  Form.ResetLevel(true);
+  Form().ResetLevel(true);
   EXPECT_EQ(At(1, 1), u'.');
   EXPECT_EQ(At(1, 3), u'o');
   EXPECT_EQ(s.FDotsRemaining, 244);
@@ -182,7 +187,7 @@ class IsWalkableTest : public MazeTest, public ::testing::WithParamInterface<TWa
 
 TEST_P(IsWalkableTest, Answers) {
   const TWalkCase& k = GetParam();
-  EXPECT_EQ(Form.IsWalkable(k.Col, k.Row, k.AllowDoor), k.Expected);
+  EXPECT_EQ(Form().IsWalkable(k.Col, k.Row, k.AllowDoor), k.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, IsWalkableTest,
@@ -215,7 +220,7 @@ class CanMoveTest : public MazeTest, public ::testing::WithParamInterface<TMoveC
 
 TEST_P(CanMoveTest, LooksAtTheNeighbourOfTheRoundedTile) {
   const TMoveCase& k = GetParam();
-  EXPECT_EQ(Form.CanMove(k.Dir, k.AllowDoor, k.X, k.Y), k.Expected);
+  EXPECT_EQ(Form().CanMove(k.Dir, k.AllowDoor, k.X, k.Y), k.Expected);
 }
 
 // Row 23 runs from column 1 to 26; (12, 22) and (13, 22) are wall, (12, 20) wall, (11, 23) a dot.

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "tests/scenario.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 

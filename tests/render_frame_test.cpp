@@ -1,4 +1,7 @@
 // render_frame_test.cpp -- the composed frame on recorded calls: HUD, intro, title, game screen, messages.
+//
+// Where the parts of a frame lie and how they overlap is shown by the golden pictures
+// (golden_test.cpp); these check what each state and clock decide, and the numbers it must hit.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -167,23 +170,6 @@ TEST_F(FrameTest, TitleCreditLinePulsesBetweenItsDimAndBrightColours) {
   }
 }
 
-TEST_F(FrameTest, TitleTextsAreCentredOnTheirRowsAtTheirSizes) {
-  State().FGameTime = 10.2;  // the blinking prompt shown
-  Frame();
-  const struct {
-    TColor Colour;
-    int Top, Height;  // 2 x size
-  } cases[] = {{0x003CF0FF, 165, 56}, {0x00FFFFFF, 530, 28}, {0x00F0C896, 645, 22}, {0x00734B19, 712, 23}};
-  for (const auto& c : cases) {
-    const TExtent e = LinesOf(c.Colour);
-    SCOPED_TRACE(c.Top);
-    ASSERT_GT(e.Count, 0);
-    EXPECT_EQ(e.Top, c.Top);
-    EXPECT_EQ(e.Bottom - e.Top, c.Height);
-    EXPECT_NEAR((e.Left + e.Right) / 2.0, 512, 2);
-  }
-}
-
 struct TPromptCase {
   TGobState State;
   double Time;
@@ -302,51 +288,6 @@ TEST_F(FrameTest, GhostsAreDrawnInOrderExceptWhileGobIsDying) {
       }
     const std::vector<TColor> all = {0x00010000, 0x00020000, 0x00030000, 0x00040000};
     EXPECT_EQ(bodies, s == gsDying ? std::vector<TColor>{} : all) << "state " << int(s);
-  }
-}
-
-TEST_F(FrameTest, GameScreenLaysEachPartOverTheOnesBeforeIt) {
-  enum { hud, maze, mazeFruit, lives, hudFruit, gob, ghosts, ready, popup, gameOver, prompt };
-  auto part = [](const TCanvasOp& A) {
-    const bool line = A.Kind == TCanvasOp::okLineTo;
-    const std::array box{A.X1, A.Y1, A.X2, A.Y2};
-    if (line &&
-        (A.PenColor == 0x000A788C || A.PenColor == 0x0041EBFF || A.PenColor == 0x00FAC896 || A.PenColor == 0x00FFE66E))
-      return int(hud);
-    if ((line && (A.PenColor == 0x00A52D0F || A.PenColor == 0x00FF8741 || A.PenColor == 0x0078288C)) ||
-        (A.Kind == TCanvasOp::okFillRect && A.BrushColor == 0x00A5D2FF) ||
-        (A.Kind == TCanvasOp::okEllipse && A.BrushColor == 0x008CEBFF))
-      return int(maze);
-    if (A.Kind == TCanvasOp::okEllipse && box == std::array{503, 451, 512, 460}) return int(mazeFruit);
-    if (A.Kind == TCanvasOp::okPie && A.Y1 == 712) return int(lives);
-    if (A.Kind == TCanvasOp::okEllipse && box == std::array{950, 721, 959, 730}) return int(hudFruit);
-    if (box == std::array{502, 575, 522, 595} && A.BrushColor == 0x0028EBFF) return int(gob);
-    if (A.Kind == TCanvasOp::okChord || (A.Kind == TCanvasOp::okEllipse && A.BrushColor == 0x00DC3C14))
-      return int(ghosts);
-    if (line && (A.PenColor == 0x000A7896 || A.PenColor == 0x0046F0FF)) return int(ready);
-    if (line && A.PenColor == 0x00FFF56E) return int(popup);
-    if (line && (A.PenColor == 0x00141496 || A.PenColor == 0x005050FF)) return int(gameOver);
-    if (line && A.PenColor == 0x00FFFFFF) return int(prompt);
-    return -1;  // stalks, eye whites and the clear
-  };
-  const std::pair<TGobState, std::vector<int>> cases[] = {
-      {gsReady, {hud, maze, mazeFruit, lives, hudFruit, gob, ghosts, ready, popup}},
-      {gsGameOver, {hud, maze, mazeFruit, lives, hudFruit, gob, ghosts, popup, gameOver, prompt}},
-  };
-  for (const auto& [state, order] : cases) {
-    GameScreen(state);
-    State().FGameTime = 10.2;  // pellets and the prompt shown
-    State().FLives = 3;
-    State().FFruitActive = true;
-    State().FGobX = 13.5;  // centre (512, 585)
-    State().FGobY = 23;
-    State().FGobMouthAnim = 1.0;
-    State().FPopup = {true, 13.5, 17, 200, 1.0};
-    Frame();
-    std::vector<int> seen;
-    for (const TCanvasOp& op : Ops)
-      if (const int p = part(op); p >= 0 && (seen.empty() || seen.back() != p)) seen.push_back(p);
-    EXPECT_EQ(seen, order) << "state " << int(state);
   }
 }
 

@@ -29,7 +29,7 @@ std::vector<TLine> GlowLine(int AX1, int AY1, int AX2, int AY2, TColor AGlow, TC
 class MazeDrawTest : public RenderTest {
  protected:
   void Fill(char16_t ACode) { std::fill(std::begin(State().FGrid), std::end(State().FGrid), ACode); }
-  void Set(int AC, int AR, char16_t ACode) { State().FGrid[AC * MazeRows + AR] = ACode; }
+  void Set(int AC, int AR, char16_t ACode) { State().FGrid[CellIndex(AC, AR)] = ACode; }
   void Draw() {
     Ops.clear();
     Form().DrawMaze(Canvas());

@@ -15,7 +15,7 @@ class PixelsTest : public RenderTest {
     Canvas().SetRecorder(nullptr);
     std::fill(std::begin(State().FGrid), std::end(State().FGrid), u' ');
   }
-  void Set(int AC, int AR, char16_t ACode) { State().FGrid[AC * MazeRows + AR] = ACode; }
+  void Set(int AC, int AR, char16_t ACode) { State().FGrid[CellIndex(AC, AR)] = ACode; }
   void Clear() {
     Canvas().Brush.Color = Black;
     Canvas().FillRect(0, 0, StageWidth, StageHeight);

@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/scenario.h"
+#include "platform/rtl.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class TBot {
       const int nc = (c + DirDX[d] + MazeCols) % MazeCols;
       const int nr = r + DirDY[d];
       if (nr < 0 || nr >= MazeRows || !AGame.Form().IsWalkable(nc, nr, false)) continue;
-      double score = FDistance[nc * MazeRows + nr];
+      double score = FDistance[CellIndex(nc, nr)];
       for (const TGhost& g : s.FGhosts) {
         if (g.InHouse || g.Mode == gmEaten) continue;
         const double near = std::hypot(g.X - nc, g.Y - nr);
@@ -80,7 +81,7 @@ class TBot {
         const int nc = (c + DirDX[d] + MazeCols) % MazeCols;
         const int nr = r + DirDY[d];
         if (nr < 0 || nr >= MazeRows || !AGame.Form().IsWalkable(nc, nr, false)) continue;
-        const int n = nc * MazeRows + nr;
+        const int n = CellIndex(nc, nr);
         if (FDistance[n] > FDistance[i] + 1) {
           FDistance[n] = FDistance[i] + 1;
           queue.push_back(n);
@@ -166,7 +167,7 @@ class TReferee {
     return false;
   }
 
-  static char16_t Cell(const TForm1State& s, int c, int r) { return s.FGrid[c * MazeRows + r]; }
+  static char16_t Cell(const TForm1State& s, int c, int r) { return s.FGrid[CellIndex(c, r)]; }
 
   static void CheckGob(TScenario& AGame, std::ostringstream& AFault) {
     const TForm1State& s = AGame.S();

@@ -22,12 +22,13 @@ class Synth : public ::testing::Test {
   void SetUp() override {
     headless::Reset();
     headless_audio::Reset();
-    form_ = std::make_unique<TForm1>();
+    FForm = std::make_unique<TForm1>();
   }
-  TForm1State& S() { return TForm1Access::State(*form_); }
+  TForm1& Form() { return *FForm; }
+  TForm1State& S() { return TForm1Access::State(*FForm); }
   std::vector<int16_t> Fill(int ACount) {
     std::vector<int16_t> out(ACount > 0 ? ACount : 0);
-    form_->FillAudioBuffer(out.data(), ACount);
+    Form().FillAudioBuffer(out.data(), ACount);
     return out;
   }
   void StartChomp(bool AUp) {
@@ -35,7 +36,7 @@ class Synth : public ::testing::Test {
     S().FChompToggle = AUp;
     S().FChompFreq = AUp ? 260.0 : 440.0;
   }
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TForm1> FForm;
 };
 
 bool AllZero(const std::vector<int16_t>& ASamples) {
@@ -255,8 +256,8 @@ TEST_F(Synth, SirenFlavours) {
 TEST_F(Synth, NonPositiveCountWritesNothing) {
   StartChomp(true);
   int16_t buffer[4] = {7, 7, 7, 7};
-  form_->FillAudioBuffer(buffer, 0);
-  form_->FillAudioBuffer(buffer, -3);
+  Form().FillAudioBuffer(buffer, 0);
+  Form().FillAudioBuffer(buffer, -3);
   for (int16_t v : buffer) EXPECT_EQ(v, 7);
   EXPECT_EQ(S().FChompEnv, 0.85);
 }

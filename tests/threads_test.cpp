@@ -12,9 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/access.h"
-#include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "tests/driver/scenario.h"
 
 namespace {
 
@@ -69,23 +68,12 @@ TEST_F(Threads, VoiceStartsAndGameFieldsRaceNoFill) {
     s.FFrightTimer = (i / 100) % 2 ? 2.0 : 0.0;
     s.FDotsRemaining = 244 - i % 244;
     s.FDotsTotal = 244;
-    // Voice starts, each under the lock, as the game makes them.
-    std::lock_guard<std::mutex> lock(s.FAudioLock);
+    // The game's own voice starts.
     switch (i % 4) {
-      case 0:
-        s.FChompEnv = 0.85;
-        s.FChompToggle = !s.FChompToggle;
-        s.FChompFreq = s.FChompToggle ? 260.0 : 440.0;
-        break;
-      case 1:
-        s.FEatGhostEnv = 1.0;
-        s.FEatGhostFreq = 280.0;
-        break;
-      case 2:
-        s.FDeathEnv = 1.0;
-        s.FDeathFreq = 680.0;
-        break;
-      default: s.FIntroTimer = 2.2; break;
+      case 0: TForm1Access::StartChomp(form); break;
+      case 1: TForm1Access::StartEatGhostSound(form); break;
+      case 2: TForm1Access::StartDeathSound(form); break;
+      default: TForm1Access::StartJingle(form); break;
     }
   }
   StopPump();
@@ -95,22 +83,19 @@ TEST_F(Threads, VoiceStartsAndGameFieldsRaceNoFill) {
 
 // The real game moving on (a start, then Gob running left through the dots) beside the audio thread.
 TEST_F(Threads, FramesOfPlayBesideTheAudioThread) {
-  TForm1 form;
-  TForm1State& s = TForm1Access::State(form);
+  TScenario game(1, 1.0 / 60);
+  TForm1State& s = game.S();
   StartPump();
   // The pump may already be far ahead; count the buffers from here, or a starved pump could let
   // every frame through without playing a single one of them.
   const int before = played_.load();
-  headless::SetKeyDown(os::VK_RETURN, true);
+  game.Key(os::VK_RETURN, true);
   for (int frame = 0; frame < 600; ++frame) {
     if (frame == 5) {
-      headless::SetKeyDown(os::VK_RETURN, false);
-      headless::SetKeyDown(os::VK_LEFT, true);
+      game.Key(os::VK_RETURN, false);
+      game.Key(os::VK_LEFT, true);
     }
-    const double step = 1.0 / 60;
-    s.FGameTime = s.FGameTime + step;
-    form.PollInput();
-    form.UpdateGame(step);
+    game.Frame();
     // About one buffer per frame, as in real time, so the starts land all through the stream.
     ASSERT_TRUE(WaitForPlayed(before + frame + 1));
   }

@@ -1,131 +1,22 @@
 // snapshot.cpp -- renders the real game in a named situation on the headless back end and writes the stage as a PNG.
 //
 //   gobrun_snapshot SITUATION OUT.png
-//
-// The game is driven by its own calls (new game, frames of play, keys); fields are set directly only
-// to bring about a moment that play would take long to reach (a fruit and a popup on screen at once).
+//   gobrun_snapshot --golden DIR   rewrites the golden pictures DIR/SITUATION.png of every situation that
+//                                  changed, and says which pixels did
 #include <png.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <functional>
+#include <string>
 #include <string_view>
 
-#include "game/access.h"
-#include "platform/headless/headless.h"
-#include "platform/rtl.h"
+#include "platform/png.h"
+#include "tests/driver/situations.h"
 
 namespace {
 
-constexpr double Step = 1.0 / 64;  // exact in binary, so clocks add up without drift
-
-class TDirector {
- public:
-  TDirector() {
-    FForm.Handle();  // the window exists, so it holds the keyboard focus and keys are read
-    rtl::SetRandSeed(7);
-  }
-  TForm1& Form() { return FForm; }
-  TForm1State& S() { return TForm1Access::State(FForm); }
-
-  void Frame() {
-    headless::AdvanceSeconds(Step);
-    S().FGameTime = S().FGameTime + Step;
-    FForm.PollInput();
-    FForm.UpdateGame(Step);
-  }
-  void Run(double ASeconds) {
-    for (long i = std::lround(ASeconds / Step); i > 0; --i) Frame();
-  }
-  bool RunUntil(const std::function<bool()>& ADone, double AMaxSeconds) {
-    for (long i = std::lround(AMaxSeconds / Step); i > 0 && !ADone(); --i) Frame();
-    return ADone();
-  }
-  void Hold(int AKey, double ASeconds) {
-    headless::SetKeyDown(AKey, true);
-    Run(ASeconds);
-    headless::SetKeyDown(AKey, false);
-  }
-  void StartGame() {
-    Run(1.6);  // past the intro
-    headless::SetKeyDown(os::VK_RETURN, true);
-    Frame();
-    headless::SetKeyDown(os::VK_RETURN, false);
-  }
-  bool StartPlaying() {
-    StartGame();
-    return RunUntil([this] { return S().FState == gsPlaying; }, 10);
-  }
-  // A short tour from the start tile: left to the corner, then up, eating as it goes.
-  void Tour() {
-    Hold(os::VK_LEFT, 1.2);
-    Hold(os::VK_UP, 0.7);
-  }
-  bool WaitState(TGobState AState, double AMaxSeconds) {
-    return RunUntil([&] { return S().FState == AState; }, AMaxSeconds);
-  }
-
- private:
-  TForm1 FForm;
-};
-
-bool Situate(TDirector& ADirector, std::string_view AName) {
-  TDirector& d = ADirector;
-  if (AName == "intro") return true;  // the clock at 0: the credit line at its start
-  if (AName == "title") {
-    d.Run(3.0);
-    return true;
-  }
-  if (AName == "ready") {
-    d.StartGame();
-    d.Run(0.5);
-    return d.S().FState == gsReady;
-  }
-  if (AName == "playing") {
-    if (!d.StartPlaying()) return false;
-    d.Tour();
-    d.Form().StartFright();
-    d.Run(0.8);
-    // A moment of a busy frame: the fruit out, and one ghost just eaten, its points over its eyes.
-    TForm1State& s = d.S();
-    s.FFruitActive = true;
-    s.FFruitTimer = 9;
-    TGhost& eaten = s.FGhosts[1];
-    if (!eaten.InHouse) eaten.Mode = gmEaten;
-    s.FPopup = {true, eaten.X, eaten.Y, 200, 1.0};
-    return d.RunUntil([&] { return rtl::Frac(4 * s.FGameTime) > 0.25; }, 1) && s.FState == gsPlaying;
-  }
-  if (AName == "dying") {
-    if (!d.StartPlaying() || !d.WaitState(gsDying, 120)) return false;
-    d.Run(0.4);
-    return d.S().FState == gsDying;
-  }
-  if (AName == "stageclear") {
-    if (!d.StartPlaying()) return false;
-    d.Tour();
-    // Every dot but the one in front of Gob is taken away, so its next bite clears the stage.
-    TForm1State& s = d.S();
-    for (char16_t& cell : s.FGrid)
-      if (cell == u'.' || cell == u'o') cell = u' ';
-    const int c = rtl::Round(s.FGobX) + DirDX[s.FGobDir], r = rtl::Round(s.FGobY) + DirDY[s.FGobDir];
-    s.FGrid[c * MazeRows + r] = u'.';
-    s.FDotsRemaining = 1;
-    if (!d.WaitState(gsStageClear, 5)) return false;
-    // On into a flashing phase of the walls.
-    return d.RunUntil([&] { return rtl::Frac(6 * s.FGameTime) > 0.5; }, 1) && s.FState == gsStageClear;
-  }
-  if (AName == "gameover") {
-    if (!d.StartPlaying()) return false;
-    d.S().FLives = 1;
-    if (!d.WaitState(gsGameOver, 120)) return false;
-    return d.RunUntil([&] { return rtl::Frac(1.6 * d.S().FGameTime) > 0.3; }, 1);
-  }
-  return false;
-}
-
-bool WritePng(const char* APath, const TBitmap& AStage) {
-  FILE* file = std::fopen(APath, "wb");
+// The stage as an RGB PNG, rows as they are, written with libpng's defaults.
+bool WritePng(const std::string& APath, const TBitmap& AStage) {
+  FILE* file = std::fopen(APath.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -144,26 +35,61 @@ bool WritePng(const char* APath, const TBitmap& AStage) {
   return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: %s SITUATION OUT.png\n"
-                 "situations: intro title ready playing dying stageclear gameover\n",
-                 argv[0]);
-    return 2;
-  }
-  headless::Reset();
-  TDirector director;
-  if (!Situate(director, argv[1])) {
-    std::fprintf(stderr, "%s: could not reach situation '%s'\n", argv[0], argv[1]);
+int WriteSnapshot(const char* AProgram, const char* ASituation, const char* APath) {
+  TScenario game(SituationSeed);
+  if (!RenderSituation(game, ASituation)) {
+    std::fprintf(stderr, "%s: could not reach situation '%s'\n", AProgram, ASituation);
     return 1;
   }
-  director.Form().RenderFrame();
-  if (!WritePng(argv[2], *director.S().FBackBuffer)) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+  if (!WritePng(APath, *game.S().FBackBuffer)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", AProgram, APath);
     return 1;
   }
   return 0;
+}
+
+int RewriteGolden(const char* AProgram, const std::string& AFolder) {
+  for (std::string_view name : SituationNames) {
+    const std::string path = AFolder + "/" + std::string(name) + ".png";
+    TScenario game(SituationSeed);
+    if (!RenderSituation(game, name)) {
+      std::fprintf(stderr, "%s: could not reach situation '%.*s'\n", AProgram, int(name.size()), name.data());
+      return 1;
+    }
+    const TBitmap& stage = *game.S().FBackBuffer;
+    TPngImage old;
+    const bool existed = old.LoadFromFile(path);
+    const TPictureDiff diff = ComparePicture(stage, old);
+    if (existed && diff.SameSize && diff.Count == 0) {
+      std::printf("%s: unchanged\n", path.c_str());
+      continue;
+    }
+    if (!existed)
+      std::printf("%s: new\n", path.c_str());
+    else if (!diff.SameSize)
+      std::printf("%s: was %d x %d\n", path.c_str(), old.Width(), old.Height());
+    else
+      std::printf("%s: %d pixels changed within (%d, %d)-(%d, %d), the first at (%d, %d)\n", path.c_str(), diff.Count,
+                  diff.Left, diff.Top, diff.Right, diff.Bottom, diff.FirstX, diff.FirstY);
+    if (!WritePng(path, stage)) {
+      std::fprintf(stderr, "%s: cannot write %s\n", AProgram, path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--golden") return RewriteGolden(argv[0], argv[2]);
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage: %s SITUATION OUT.png\n"
+                 "       %s --golden DIR\n"
+                 "situations: intro title ready playing dying stageclear gameover\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  return WriteSnapshot(argv[0], argv[1], argv[2]);
 }

@@ -37,8 +37,8 @@ void StageScene(TForm1& AForm) {
   s.FGobY = 23;
   s.FGobDir = 3;
   s.FGobMouthAnim = std::numbers::pi / 2;
-  for (int c = 7; c <= 12; ++c) s.FGrid[c * MazeRows + 23] = u' ';
-  for (int r = 20; r <= 22; ++r) s.FGrid[6 * MazeRows + r] = u' ';
+  for (int c = 7; c <= 12; ++c) s.FGrid[CellIndex(c, 23)] = u' ';
+  for (int r = 20; r <= 22; ++r) s.FGrid[CellIndex(6, r)] = u' ';
   struct TPlace {
     double X, Y;
     int Dir;

@@ -13,7 +13,7 @@ namespace headless {
 // The clock runs only when told: 1,000,000 counts per second.
 void SetCounter(int64_t ACounter);
 void AdvanceSeconds(double ASeconds);
-// Sleep calls made so far, and their total milliseconds.
+// Sleep calls made so far.
 int SleepCalls();
 
 void SetKeyDown(int AVirtualKey, bool ADown);
