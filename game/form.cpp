@@ -31,7 +31,9 @@ void TForm1::FormCreate() {
   FLevel = 1;
   FState = gsAttract;
   ResetLevel(true);
-  InitAudio();
+  // Without a window the program reports it and ends at once; a sound device opened for it would
+  // only add its own noise to that message.
+  if (Handle()) InitAudio();
   Application.SetOnIdle(&TForm1::IdleHandler, this);
 }
 

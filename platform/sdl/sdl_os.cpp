@@ -37,12 +37,21 @@ std::string gLastError;
 // as the system's own key state (Windows' GetAsyncKeyState) would have it.
 bool gHeldOver[SDL_NUM_SCANCODES] = {};
 
+constexpr const char* NoDisplay = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // A window surface backed by a GL texture makes the GL driver allocate on every present; the
   // system's own framebuffer (shared memory on X11) copies each frame without allocating. The
   // environment may still ask for the other.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // With no display named at all there is nothing to probe, and probing would let the windowing
+  // libraries print their own complaints before ours.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    gLastError = NoDisplay;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     gLastError = SDL_GetError();
     return false;
@@ -50,11 +59,10 @@ bool EnsureVideo() {
   // Without a display SDL falls back to drivers that show nothing; a game nobody can see is a
   // failure to report, unless such a driver was asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
       !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gLastError = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    gLastError = NoDisplay;
     return false;
   }
   return true;

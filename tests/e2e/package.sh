@@ -85,12 +85,12 @@ grep -q '^License: Expat$' "$dest/usr/share/doc/gobrun/copyright" || fail "the c
 grep -q 'Permission is hereby granted, free of charge' "$dest/usr/share/doc/gobrun/copyright" ||
   fail "the copyright file lacks the license text"
 
-# Without a display: the game's own one line and exit status 1, never a hang or a crash.
+# Without a display: the game's own one line, nothing else, and exit status 1; never a hang or a crash.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$game" ignored --arguments >"$scratch/nodisplay.out" \
   2>"$scratch/nodisplay.err" || status=$?
 [ "$status" -eq 1 ] || fail "without a display the game exited with $status, not 1: $(cat "$scratch/nodisplay.err")"
-[ "$(grep -c '^gobrun: ' "$scratch/nodisplay.err")" -eq 1 ] ||
+[ "$(wc -l <"$scratch/nodisplay.err")" -eq 1 ] && grep -q '^gobrun: ' "$scratch/nodisplay.err" ||
   fail "without a display the game did not say why in one line of its own: $(cat "$scratch/nodisplay.err")"
 echo "without a display: exit 1, $(grep '^gobrun: ' "$scratch/nodisplay.err")"
 

@@ -16,19 +16,22 @@ fail() {
 }
 start_xvfb() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (./test installs it)"
-  local n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display number itself and writes it to us: scripts that start
+  # together can never land on one display.
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=":$n"
   # A loaded machine may take a while to bring the server up: wait up to 30 s, polling.
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 30)) n=""
   while [ "$SECONDS" -lt "$deadline" ]; do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited on $DISPLAY"
+    n=$(head -n 1 "$scratch/xvfb.display" 2>/dev/null || true)
+    if [ -n "$n" ]; then
+      export DISPLAY=":$n"
+      xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited before it served a display"
     sleep 0.05
   done
-  fail "Xvfb did not start on $DISPLAY"
+  fail "Xvfb did not start (display ${n:-unknown})"
 }
 # wait_window NAME_REGEX SECONDS: prints the id of the first visible window whose name matches.
 wait_window() {
