@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/handle_list.h"
 #include "platform/os.h"
 #include "platform/pixel_formats.h"
 #include "platform/web/web.h"
@@ -43,7 +44,7 @@ struct TPage {
   bool Keys[256] = {};
   int PageWidth = 0;  // the page's canvas in device pixels
   int PageHeight = 0;
-  os::Window* Windows = nullptr;
+  platform::THandleList<os::Window> Windows;
   os::Window* Shown = nullptr;
   TEvent Queue[QueueSize];
   int QueueHead = 0;
@@ -218,19 +219,13 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   window->Frameless = AParams.Frameless;
   window->Width = AParams.ClientWidth;
   window->Height = AParams.ClientHeight;
-  window->Next = gPage.Windows;
-  gPage.Windows = window;
+  gPage.Windows.Add(window);
   return window;
 }
 
 void DestroyWindow(Window* AWindow) {
   if (!AWindow) return;
-  for (Window** link = &gPage.Windows; *link; link = &(*link)->Next) {
-    if (*link == AWindow) {
-      *link = AWindow->Next;
-      break;
-    }
-  }
+  gPage.Windows.Remove(AWindow);
   if (gPage.Shown == AWindow) gPage.Shown = nullptr;
   delete AWindow;
 }
