@@ -8,9 +8,9 @@
 
 #include "platform/os.h"
 #include "platform/png.h"
+#include "platform/sdl/sdl_internal.h"
 #include "resources/embedded.h"
 
-// Used by os::SetWindowIcon in sdl_os.cpp, which owns the window record.
 void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng) {
   if (!AWindow) return;
   TPngImage image;
