@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/handle_list.h"
 #include "platform/os.h"
@@ -190,15 +191,8 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
   ReportSent(*device);
-  if (WaveHeader* current = device->Current) {
-    device->Current = nullptr;
-    waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
-  }
-  for (WaveHeader* header = device->Queue.TakeAll(); header;) {
-    WaveHeader* next = header->Next;
-    waveout::ReportDone(header, device->Callback, ADevice, device->Instance);
-    header = next;
-  }
+  waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
+                       device->Instance);
   SDL_UnlockAudioDevice(device->Id);
   return waveout::MMSYSERR_NOERROR;
 }

@@ -158,17 +158,22 @@ EM_JS(void, ShowEndedLine, (), {
 });
 // clang-format on
 
+// Starts or stops handing the page's keys, focus, size and clicks to our handlers.
+void ListenToPage(bool AListen) {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, AListen ? OnKey : nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, AListen ? OnKey : nullptr);
+  emscripten_set_focus_callback(window, nullptr, EM_TRUE, AListen ? OnFocus : nullptr);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, AListen ? OnFocus : nullptr);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, AListen ? OnResize : nullptr);
+  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, AListen ? OnMouseDown : nullptr);
+}
+
 void AttachPage() {
   if (gPage.Attached) return;
   gPage.Attached = true;
   gPage.Focused = PageHasFocus() != 0;
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, OnResize);
-  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, OnMouseDown);
+  ListenToPage(true);
 }
 
 }  // namespace
@@ -184,13 +189,7 @@ namespace web {
 void DetachPage() {
   if (!gPage.Attached) return;
   gPage.Attached = false;
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_focus_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, nullptr);
+  ListenToPage(false);
   std::memset(gPage.Keys, 0, sizeof gPage.Keys);
   gPage.QueueCount = 0;
 }
