@@ -10,7 +10,7 @@ namespace {
 int RunGame() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
-  ShowSplash("Gob Run", "0.3.9", 3000);
+  ShowSplash(SplashGameTitle, SplashVersion, SplashDurationMs);
   // Asked to quit while the splash showed (its close, a signal): no game window. The status is 0
   // however the request came, as for the game window's own close.
   if (Application.Terminated()) return 0;

@@ -8,6 +8,11 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 
+// What the game's splash shows, and for how long, on every platform.
+inline constexpr char SplashGameTitle[] = "Gob Run";
+inline constexpr char SplashVersion[] = "0.3.9";
+inline constexpr uint32_t SplashDurationMs = 3000;
+
 // A frameless, always-on-top 960 x 540 window: the picture, the title line over its lower part,
 // and a timer that closes it. Built entirely in code; it paints its own bitmap once and presents
 // that whenever the system asks.

@@ -113,23 +113,11 @@ void TForm::OnKeyDown(int AVirtualKey) {
 
 // ---- TTimer: an intrusive list of every timer, checked from the message loops.
 
-namespace {
-TTimer* gTimers = nullptr;
-}
+platform::THandleList<TTimer, &TTimer::FNext> TTimer::FTimers;
 
-TTimer::TTimer() {
-  FNext = gTimers;
-  gTimers = this;
-}
+TTimer::TTimer() { FTimers.Add(this); }
 
-TTimer::~TTimer() {
-  for (TTimer** link = &gTimers; *link; link = &(*link)->FNext) {
-    if (*link == this) {
-      *link = FNext;
-      break;
-    }
-  }
-}
+TTimer::~TTimer() { FTimers.Remove(this); }
 
 void TTimer::SetEnabled(bool AEnabled) {
   FEnabled = AEnabled;
@@ -143,19 +131,17 @@ uint32_t TTimer::CheckTimers() {
   for (bool fired = true; fired;) {
     fired = false;
     const int64_t now = os::QueryPerformanceCounter();
-    for (TTimer* t = gTimers; t; t = t->FNext) {
-      if (t->FEnabled && now >= t->FDueTick) {
-        t->FDueTick = now + static_cast<int64_t>(t->Interval) * freq / 1000;
-        if (t->FOnTimer) t->FOnTimer(t->FContext);
-        fired = true;
-        break;
-      }
+    if (TTimer* t = FTimers.FindIf([now](const TTimer& ATimer) { return ATimer.FEnabled && now >= ATimer.FDueTick; })) {
+      t->FDueTick = now + static_cast<int64_t>(t->Interval) * freq / 1000;
+      if (t->FOnTimer) t->FOnTimer(t->FContext);
+      fired = true;
     }
   }
   const int64_t now = os::QueryPerformanceCounter();
   int64_t next = INT64_MAX;
-  for (TTimer* t = gTimers; t; t = t->FNext)
-    if (t->FEnabled) next = std::min(next, t->FDueTick - now);
+  FTimers.ForEach([&](const TTimer& ATimer) {
+    if (ATimer.FEnabled) next = std::min(next, ATimer.FDueTick - now);
+  });
   if (next == INT64_MAX) return UINT32_MAX;
   if (next <= 0) return 0;
   return static_cast<uint32_t>(std::min<int64_t>(next * 1000 / freq + 1, UINT32_MAX - 1));

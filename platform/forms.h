@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "platform/handle_list.h"
 #include "platform/os.h"
 
 class TForm;
@@ -146,4 +147,5 @@ class TTimer {
   bool FEnabled = false;
   int64_t FDueTick = 0;
   TTimer* FNext = nullptr;
+  static platform::THandleList<TTimer, &TTimer::FNext> FTimers;  // every timer there is
 };

@@ -219,8 +219,5 @@ std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span
 }
 
 bool WriteWholeFile(const std::string& APath, std::span<const uint8_t> AData) {
-  std::FILE* file = std::fopen(APath.c_str(), "wb");
-  if (!file) return false;
-  const bool written = AData.empty() || std::fwrite(AData.data(), 1, AData.size(), file) == AData.size();
-  return std::fclose(file) == 0 && written;
+  return WritePngFileAndClose(std::fopen(APath.c_str(), "wb"), AData);
 }

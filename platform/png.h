@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap);
 // for more cannot belong to a whole PNG and is refused before anything is allocated for it.
 bool PngDataCanFit(uint32_t AWidth, uint32_t AHeight, int ADepth, int AColourType, bool AInterlaced,
                    uint64_t AInputBytes);
+// The signature, IHDR first with a size within our bounds, at least one IDAT, every chunk whole
+// with a right checksum, and IEND as the last chunk: what a coder that is lenient about any of
+// these checks before decoding.
+bool IsWholePng(std::span<const uint8_t> AData);
+// Reads the whole of AFile (refused beyond 512 MiB, far above the largest picture we take) into
+// AData, or writes AData to it whole; both close AFile, and a null AFile (an open that failed) is false.
+bool ReadPngFileAndClose(std::FILE* AFile, std::vector<uint8_t>& AData);
+bool WritePngFileAndClose(std::FILE* AFile, std::span<const uint8_t> AData);
 // ACount pixels of 8-bit RGBA (ARedAt 0) or BGRA (ARedAt 2) to blue-green-red laid over black,
 // written ADestStep bytes apart.
 void RgbaToBgrOverBlack(const uint8_t* ASource, int ACount, int ARedAt, uint8_t* ADest, int ADestStep);

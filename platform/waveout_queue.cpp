@@ -68,4 +68,14 @@ void ReportDone(os::WaveHeader* AHeader, os::WaveOutProc ACallback, os::WaveOutH
   if (ACallback) ACallback(ADevice, os::WOM_DONE, AInstance, AHeader, 0);
 }
 
+void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutProc ACallback, os::WaveOutHandle ADevice,
+                 void* AInstance) {
+  if (APlaying) ReportDone(APlaying, ACallback, ADevice, AInstance);
+  for (os::WaveHeader* header = AQueue.TakeAll(); header;) {
+    os::WaveHeader* next = header->Next;
+    ReportDone(header, ACallback, ADevice, AInstance);
+    header = next;
+  }
+}
+
 }  // namespace waveout

@@ -1,7 +1,9 @@
-// waveout_queue.h -- what the SDL and headless wave-out devices share: header flags and the queue of written headers.
+// waveout_queue.h -- what the SDL, browser and headless wave-out devices share: header flags, the
+// queue of written headers and handing them back.
 //
-// The SDL and headless devices differ only in who pulls blocks and when; the bookkeeping of
-// prepared and queued headers, and its error codes, is the same for both and lives here.
+// Those devices differ only in who pulls blocks and when; the bookkeeping of prepared and queued
+// headers, and its error codes, is the same for all and lives here. The Windows device leaves it
+// to the system.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +56,9 @@ class TWaveQueue {
 
 // Marks a played header done and reports it to the device's callback.
 void ReportDone(os::WaveHeader* AHeader, os::WaveOutProc ACallback, os::WaveOutHandle ADevice, void* AInstance);
+// A reset, once the device has stopped pulling: reports done the buffer it was playing (APlaying,
+// may be null), then every queued one, oldest first.
+void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutProc ACallback, os::WaveOutHandle ADevice,
+                 void* AInstance);
 
 }  // namespace waveout

@@ -4,14 +4,13 @@
 // Usage: node web_speed.js URL NODE_MODULES [SECONDS]
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const {execFileSync} = require('child_process');
+const {sleep, withChromium, run} = require('../tests/e2e/lib/chromium.js');
 
 const [url, modules, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 5);
 const puppeteer = require(path.join(modules, 'puppeteer-core'));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
 // CPU seconds used so far by the process APid and everything below it.
@@ -32,12 +31,7 @@ function cpuSeconds(APid) {
 }
 
 async function main() {
-  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobrun-chromium-'));
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile});
-  try {
+  await withChromium(puppeteer, async (browser) => {
     const page = await browser.newPage();
     await page.setViewport({width: 1024, height: 768, deviceScaleFactor: 1});
     await page.goto(url, {waitUntil: 'load'});
@@ -63,13 +57,7 @@ async function main() {
     }
     const samples = await page.evaluate(() => Module._GobRunSamplesPlayed());
     console.log(`sound: ${samples} samples played`);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
+  });
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

@@ -136,11 +136,7 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   THeadlessWaveOut& d = D();
   std::lock_guard<std::mutex> lock(d.CallbackLock);
   if (!IsLive(ADevice)) return waveout::MMSYSERR_INVALHANDLE;
-  for (WaveHeader* header = d.Queue.TakeAll(); header;) {
-    WaveHeader* next = header->Next;
-    waveout::ReportDone(header, d.Callback, d.Handle.load(), d.Instance);
-    header = next;
-  }
+  waveout::HandBackAll(nullptr, d.Queue, d.Callback, d.Handle.load(), d.Instance);
   ++d.Resets;
   return waveout::MMSYSERR_NOERROR;
 }

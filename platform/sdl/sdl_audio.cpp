@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "platform/handle_list.h"
 #include "platform/os.h"
 #include "platform/waveout_queue.h"
 
@@ -65,15 +67,13 @@ struct TSdlWaveOut {
 
 // The open devices, so a stale or foreign handle is refused rather than followed.
 std::mutex gDevicesLock;
-TSdlWaveOut* gDevices = nullptr;
+platform::THandleList<TSdlWaveOut> gDevices;
 
 os::WaveOutHandle HandleOf(TSdlWaveOut* ADevice) { return reinterpret_cast<os::WaveOutHandle>(ADevice); }
 
 TSdlWaveOut* Find(os::WaveOutHandle AHandle) {
   std::lock_guard<std::mutex> lock(gDevicesLock);
-  for (TSdlWaveOut* d = gDevices; d; d = d->Next)
-    if (HandleOf(d) == AHandle) return d;
-  return nullptr;
+  return gDevices.Find(AHandle);
 }
 
 // Hands back the buffers of the block sent last, oldest first.
@@ -164,8 +164,7 @@ uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutP
   }
   {
     std::lock_guard<std::mutex> lock(gDevicesLock);
-    device->Next = gDevices;
-    gDevices = device;
+    gDevices.Add(device);
   }
   *ADevice = HandleOf(device);
   if (ACallback) ACallback(*ADevice, WOM_OPEN, AInstance, nullptr, 0);
@@ -192,15 +191,8 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
   ReportSent(*device);
-  if (WaveHeader* current = device->Current) {
-    device->Current = nullptr;
-    waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
-  }
-  for (WaveHeader* header = device->Queue.TakeAll(); header;) {
-    WaveHeader* next = header->Next;
-    waveout::ReportDone(header, device->Callback, ADevice, device->Instance);
-    header = next;
-  }
+  waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
+                       device->Instance);
   SDL_UnlockAudioDevice(device->Id);
   return waveout::MMSYSERR_NOERROR;
 }
@@ -219,11 +211,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
   {
     std::lock_guard<std::mutex> lock(gDevicesLock);
-    for (TSdlWaveOut** link = &gDevices; *link; link = &(*link)->Next)
-      if (*link == device) {
-        *link = device->Next;
-        break;
-      }
+    gDevices.Remove(device);
   }
   // Waits for SDL's audio thread to end; with nothing queued it reports nothing meanwhile.
   SDL_CloseAudioDevice(device->Id);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "platform/handle_list.h"
 #include "platform/os.h"
 #include "platform/pixel_formats.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace os {
 struct Window {
@@ -21,14 +23,9 @@ struct Window {
 };
 }  // namespace os
 
-// sdl_resources.cpp: FindResource, ExecutablePath and the icon's decoding live there.
-void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
-// sdl_text.cpp: the font libraries' end.
-void ShutdownSdlText();
-
 namespace {
 
-os::Window* gWindows = nullptr;
+platform::THandleList<os::Window> gWindows;
 std::string gLastError;
 
 // Keys held down while the focused window went away (the splash dismissed with a key still held).
@@ -69,9 +66,7 @@ bool EnsureVideo() {
 }
 
 os::Window* FindWindow(Uint32 AId) {
-  for (os::Window* w = gWindows; w; w = w->Next)
-    if (w->Id == AId) return w;
-  return nullptr;
+  return gWindows.FindIf([AId](const os::Window& AWindow) { return AWindow.Id == AId; });
 }
 
 // Which of the converter's layouts a window surface has: 4 bytes a pixel, blue, green and red each
@@ -131,9 +126,7 @@ int VirtualKeyOf(SDL_Scancode AScancode) {
 
 void Dispatch(const SDL_Event& AEvent) {
   switch (AEvent.type) {
-    case SDL_QUIT:
-      for (os::Window* w = gWindows; w; w = w->Next) w->Events->OnClose();
-      break;
+    case SDL_QUIT: gWindows.ForEach([](os::Window& AWindow) { AWindow.Events->OnClose(); }); break;
     case SDL_WINDOWEVENT: {
       os::Window* w = FindWindow(AEvent.window.windowID);
       if (!w) break;
@@ -198,19 +191,13 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   window->Sdl = sdl;
   window->Id = SDL_GetWindowID(sdl);
   window->Events = AEvents;
-  window->Next = gWindows;
-  gWindows = window;
+  gWindows.Add(window);
   return window;
 }
 
 void DestroyWindow(Window* AWindow) {
   if (!AWindow) return;
-  for (Window** link = &gWindows; *link; link = &(*link)->Next) {
-    if (*link == AWindow) {
-      *link = AWindow->Next;
-      break;
-    }
-  }
+  gWindows.Remove(AWindow);
   if (SDL_GetKeyboardFocus() == AWindow->Sdl) {
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);

@@ -1,16 +1,14 @@
-// sdl_resources.cpp -- the Linux back end's resources: data compiled into the executable, its own
-// path, and window icons decoded from PNG.
+// sdl_resources.cpp -- the Linux back end's own path and window icons decoded from PNG; the data
+// compiled into the executable is found by resources/find_resource.cpp.
 #include <SDL.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/os.h"
 #include "platform/png.h"
-#include "resources/embedded.h"
+#include "platform/sdl/sdl_internal.h"
 
-// Used by os::SetWindowIcon in sdl_os.cpp, which owns the window record.
 void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng) {
   if (!AWindow) return;
   TPngImage image;
@@ -23,13 +21,6 @@ void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng) {
 }
 
 namespace os {
-
-std::span<const uint8_t> FindResource(const char* AName) {
-  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
-    if (std::strcmp(EmbeddedResources[i].Name, AName) == 0)
-      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
-  return {};
-}
 
 std::string ExecutablePath() {
   char path[4096];

@@ -11,6 +11,7 @@
 
 #include "platform/canvas.h"
 #include "platform/os.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
 
@@ -79,7 +80,6 @@ void Blend(TBitmap& ABitmap, SDL_Surface* ALine, int AX, int AY, const os::TextB
 
 }  // namespace
 
-// Used by os::Shutdown in sdl_os.cpp: SDL_ttf, then fontconfig, in the reverse order of their start.
 void ShutdownSdlText() {
   if (TTF_WasInit()) TTF_Quit();
   if (gFontconfigStarted) FcFini();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/os.h"
 #include "platform/waveout_queue.h"
@@ -135,15 +136,8 @@ uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutReset(WaveOutHandle ADevice) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  if (WaveHeader* current = device->Current) {
-    device->Current = nullptr;
-    waveout::ReportDone(current, device->Callback, ADevice, device->Instance);
-  }
-  for (WaveHeader* header = device->Queue.TakeAll(); header;) {
-    WaveHeader* next = header->Next;
-    waveout::ReportDone(header, device->Callback, ADevice, device->Instance);
-    header = next;
-  }
+  waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
+                       device->Instance);
   return waveout::MMSYSERR_NOERROR;
 }
 

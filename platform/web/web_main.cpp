@@ -64,7 +64,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int GobRunPresentStageAt(double ASeconds) {
 int main() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
-  gSplash = new TSplashForm("Gob Run", "0.3.9", 3000);
+  gSplash = new TSplashForm(SplashGameTitle, SplashVersion, SplashDurationMs);
   gSplash->Show();
   // The loop outlives main: the runtime stays up, and the forms live on the heap.
   emscripten_set_main_loop(Frame, 0, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/handle_list.h"
 #include "platform/os.h"
 #include "platform/pixel_formats.h"
 #include "platform/web/web.h"
@@ -43,7 +44,7 @@ struct TPage {
   bool Keys[256] = {};
   int PageWidth = 0;  // the page's canvas in device pixels
   int PageHeight = 0;
-  os::Window* Windows = nullptr;
+  platform::THandleList<os::Window> Windows;
   os::Window* Shown = nullptr;
   TEvent Queue[QueueSize];
   int QueueHead = 0;
@@ -157,17 +158,22 @@ EM_JS(void, ShowEndedLine, (), {
 });
 // clang-format on
 
+// Starts or stops handing the page's keys, focus, size and clicks to our handlers.
+void ListenToPage(bool AListen) {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, AListen ? OnKey : nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, AListen ? OnKey : nullptr);
+  emscripten_set_focus_callback(window, nullptr, EM_TRUE, AListen ? OnFocus : nullptr);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, AListen ? OnFocus : nullptr);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, AListen ? OnResize : nullptr);
+  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, AListen ? OnMouseDown : nullptr);
+}
+
 void AttachPage() {
   if (gPage.Attached) return;
   gPage.Attached = true;
   gPage.Focused = PageHasFocus() != 0;
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, OnResize);
-  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, OnMouseDown);
+  ListenToPage(true);
 }
 
 }  // namespace
@@ -183,13 +189,7 @@ namespace web {
 void DetachPage() {
   if (!gPage.Attached) return;
   gPage.Attached = false;
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_focus_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, nullptr);
+  ListenToPage(false);
   std::memset(gPage.Keys, 0, sizeof gPage.Keys);
   gPage.QueueCount = 0;
 }
@@ -218,19 +218,13 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   window->Frameless = AParams.Frameless;
   window->Width = AParams.ClientWidth;
   window->Height = AParams.ClientHeight;
-  window->Next = gPage.Windows;
-  gPage.Windows = window;
+  gPage.Windows.Add(window);
   return window;
 }
 
 void DestroyWindow(Window* AWindow) {
   if (!AWindow) return;
-  for (Window** link = &gPage.Windows; *link; link = &(*link)->Next) {
-    if (*link == AWindow) {
-      *link = AWindow->Next;
-      break;
-    }
-  }
+  gPage.Windows.Remove(AWindow);
   if (gPage.Shown == AWindow) gPage.Shown = nullptr;
   delete AWindow;
 }

@@ -1,13 +1,11 @@
-// web_resources.cpp -- the browser back end's resources: data compiled into the module, no path of
-// its own, and the page's icon.
+// web_resources.cpp -- the browser back end's lack of a path of its own, and the page's icon; the
+// data compiled into the module is found by resources/find_resource.cpp.
 #include <emscripten/emscripten.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/os.h"
 #include "platform/png.h"
-#include "resources/embedded.h"
 
 namespace {
 
@@ -25,13 +23,6 @@ EM_JS(void, SetPageIcon, (const uint8_t* APng, int ASize), {
 }  // namespace
 
 namespace os {
-
-std::span<const uint8_t> FindResource(const char* AName) {
-  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
-    if (std::strcmp(EmbeddedResources[i].Name, AName) == 0)
-      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
-  return {};
-}
 
 // A page has no folder of its own to look for files in.
 std::string ExecutablePath() { return {}; }

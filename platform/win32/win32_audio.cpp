@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/handle_list.h"
 #include "platform/win32/win32_system.h"
 
 namespace {
@@ -43,15 +44,13 @@ struct TDevice {
 
 // The open devices, so a stale or foreign handle is refused rather than followed.
 SRWLOCK gDevicesLock = SRWLOCK_INIT;
-TDevice* gDevices = nullptr;
+platform::THandleList<TDevice> gDevices;
 
 os::WaveOutHandle HandleOf(TDevice* ADevice) { return reinterpret_cast<os::WaveOutHandle>(ADevice); }
 
 TDevice* Find(os::WaveOutHandle AHandle) {
   AcquireSRWLockShared(&gDevicesLock);
-  TDevice* found = nullptr;
-  for (TDevice* d = gDevices; d; d = d->Next)
-    if (HandleOf(d) == AHandle) found = d;
+  TDevice* found = gDevices.Find(AHandle);
   ReleaseSRWLockShared(&gDevicesLock);
   return found;
 }
@@ -169,8 +168,7 @@ uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutP
     return result;
   }
   AcquireSRWLockExclusive(&gDevicesLock);
-  device->Next = gDevices;
-  gDevices = device;
+  gDevices.Add(device);
   ReleaseSRWLockExclusive(&gDevicesLock);
   *ADevice = HandleOf(device);
   if (ACallback) ACallback(*ADevice, WOM_OPEN, AInstance, nullptr, 0);
@@ -281,11 +279,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   const MMRESULT result = waveOutClose(device->Out);
   if (result != MMSYSERR_NOERROR) return result;
   AcquireSRWLockExclusive(&gDevicesLock);
-  for (TDevice** link = &gDevices; *link; link = &(*link)->Next)
-    if (*link == device) {
-      *link = device->Next;
-      break;
-    }
+  gDevices.Remove(device);
   ReleaseSRWLockExclusive(&gDevicesLock);
   // Buffers the system finished just before closing may still wait for our thread: hand them back
   // now. A callback that tries to queue one again finds the handle gone.

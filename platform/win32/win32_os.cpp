@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle_list.h"
 #include "platform/pixel_formats.h"
 #include "platform/win32/win32_system.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 constexpr wchar_t WindowClassName[] = L"GobRunWindow";
 
-os::Window* gWindows = nullptr;
+platform::THandleList<os::Window> gWindows;
 std::string gLastError;
 
 void RecordError(const char* AWhat) {
@@ -282,20 +283,14 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   if (exact.cx != outer.cx || exact.cy != outer.cy)
     SetWindowPos(window->Hwnd, nullptr, 0, 0, exact.cx, exact.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   window->Ready = true;
-  window->Next = gWindows;
-  gWindows = window;
+  gWindows.Add(window);
   if (!AParams.Hidden) ShowWindow(window);
   return window;
 }
 
 void DestroyWindow(Window* AWindow) {
   if (!AWindow) return;
-  for (Window** link = &gWindows; *link; link = &(*link)->Next) {
-    if (*link == AWindow) {
-      *link = AWindow->Next;
-      break;
-    }
-  }
+  gWindows.Remove(AWindow);
   AWindow->Ready = false;
   ::DestroyWindow(AWindow->Hwnd);
   FreePresentBitmap(*AWindow);
@@ -362,8 +357,9 @@ bool ProcessMessages() {
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     handled = true;
     if (message.message == WM_QUIT) {  // the system wants us gone: as if every window were closed
-      for (Window* w = gWindows; w; w = w->Next)
-        if (w->Events) w->Events->OnClose();
+      gWindows.ForEach([](Window& AWindow) {
+        if (AWindow.Events) AWindow.Events->OnClose();
+      });
       continue;
     }
     TranslateMessage(&message);

@@ -55,55 +55,6 @@ bool CreateFactory(TComRef<IWICImagingFactory>& AFactory) {
                                     reinterpret_cast<void**>(AFactory.Out())));
 }
 
-uint32_t ReadBigEndian32(const uint8_t* AData) {
-  return (uint32_t{AData[0]} << 24) | (uint32_t{AData[1]} << 16) | (uint32_t{AData[2]} << 8) | AData[3];
-}
-
-uint32_t Crc32(const uint8_t* AData, size_t ASize) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    ready = true;
-  }
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < ASize; ++i) crc = table[(crc ^ AData[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-// The signature, IHDR first with a size within our bounds, at least one IDAT, every chunk whole
-// with a right checksum, and IEND as the last chunk.
-bool IsWholePng(std::span<const uint8_t> AData) {
-  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (AData.size() < 8 || std::memcmp(AData.data(), signature, 8) != 0) return false;
-  size_t pos = 8;
-  bool first = true, seenData = false;
-  while (AData.size() - pos >= 12) {
-    const uint8_t* chunk = AData.data() + pos;
-    const uint32_t length = ReadBigEndian32(chunk);
-    if (length > 0x7FFFFFFFu || length > AData.size() - pos - 12) return false;
-    const uint8_t* type = chunk + 4;
-    if (Crc32(type, size_t{length} + 4) != ReadBigEndian32(type + 4 + length)) return false;
-    if (first) {
-      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
-      const uint32_t width = ReadBigEndian32(type + 4), height = ReadBigEndian32(type + 8);
-      if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide ||
-          static_cast<int64_t>(width) * height > PngMaxPixels ||
-          !PngDataCanFit(width, height, type[12], type[13], type[16] != 0, AData.size()))
-        return false;
-      first = false;
-    }
-    if (std::memcmp(type, "IDAT", 4) == 0) seenData = true;
-    pos += size_t{length} + 12;
-    if (std::memcmp(type, "IEND", 4) == 0) return seenData && pos == AData.size();
-  }
-  return false;
-}
-
 // The picture's frame behind a converter to blue-green-red-alpha, straight alpha: every system
 // since Vista converts any PNG to it. Only whole, valid PNGs within our bounds get this far.
 class TWicPicture {
@@ -153,20 +104,7 @@ bool ReadRegularFile(const std::string& APath, std::vector<uint8_t>& AData) {
                        !(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
   CloseHandle(handle);
   if (!regular) return false;
-  std::FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file) return false;
-  // A whole PNG of the largest picture we take stays far below this; anything longer is refused
-  // before it is read.
-  constexpr long MaxFileBytes = 512L << 20;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size > 0 && size <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    AData.resize(static_cast<size_t>(size));
-    ok = std::fread(AData.data(), 1, AData.size(), file) == AData.size();
-  }
-  std::fclose(file);
-  return ok;
+  return ReadPngFileAndClose(_wfopen(path.c_str(), L"rb"), AData);
 }
 
 }  // namespace
@@ -257,8 +195,5 @@ std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span
 }
 
 bool WriteWholeFile(const std::string& APath, std::span<const uint8_t> AData) {
-  std::FILE* file = _wfopen(win32::Utf8ToWide(APath).c_str(), L"wb");
-  if (!file) return false;
-  const bool written = AData.empty() || std::fwrite(AData.data(), 1, AData.size(), file) == AData.size();
-  return std::fclose(file) == 0 && written;
+  return WritePngFileAndClose(_wfopen(win32::Utf8ToWide(APath).c_str(), L"wb"), AData);
 }

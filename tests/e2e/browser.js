@@ -5,14 +5,13 @@
 // Usage: node browser.js URL SNAPSHOT_DIR NODE_MODULES
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const {sleep, withChromium, run} = require('./lib/chromium.js');
 
 const [url, snapshots, modules] = process.argv.slice(2);
 const puppeteer = require(path.join(modules, 'puppeteer-core'));
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -138,13 +137,8 @@ async function hold(page, key, ms) {
 }
 
 async function main() {
-  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobrun-chromium-'));
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile});
-  const requests = [];
-  try {
+  await withChromium(puppeteer, async (browser) => {
+    const requests = [];
     // ---- Left alone: the splash, then the title screen, silent until the first key.
     const {page, js} = await openPage(browser, requests);
     check(await waitFor(js, 'gobrunTest.state().frames > 0', 10), 'the splash is presented');
@@ -248,10 +242,7 @@ async function main() {
     const foreign = requests.filter((r) => !r.startsWith(`blob:${origin}/`) &&
       (!r.startsWith(url) || !/\/(index\.html|gobrun\.js|gobrun\.wasm)?$/.test(new URL(r).pathname)));
     check(foreign.length === 0, `the page asks for nothing but itself, gobrun.js and gobrun.wasm (${foreign.join(', ') || 'none else'})`);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
+  });
   if (failures) {
     console.log(`${failures} check(s) failed`);
     process.exit(1);
@@ -259,7 +250,4 @@ async function main() {
   console.log('all browser checks passed');
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

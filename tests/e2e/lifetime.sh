@@ -27,11 +27,7 @@ xdotool keydown Left
 sleep 2
 xdotool keyup Left
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on its own: $(cat "$scratch/game.log")"
-xdotool windowfocus --sync "$win"
-hold_until_exit Escape "$game_pid" 30 || fail "Escape did not end the game"
-rc=0
-wait "$game_pid" || rc=$?
-game_pid=""
-[ "$rc" = 0 ] || fail "exit status $rc: $(cat "$scratch/game.log")"
+end_game "$win" 30
+[ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$scratch/game.log")"
 [ ! -s "$scratch/game.log" ] || fail "the program printed: $(cat "$scratch/game.log")"
 echo "PASS lifetime"

@@ -104,12 +104,8 @@ window=$(wait_window '^GobRun$' 15) || fail "the installed game opened no window
 press_key "$window" Return
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a sound device: $(cat "$scratch/mute.log")"
-xdotool windowfocus --sync "$window"
-hold_until_exit Escape "$game_pid" 15 || fail "Escape did not end the mute game"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the mute game exited with $status"
+end_game "$window" 15
+[ "$game_status" -eq 0 ] || fail "the mute game exited with $game_status"
 echo "without a sound device: played and quit with exit 0"
 
 # ---- The Windows zip, from the cross build.

@@ -4,12 +4,8 @@
 # ghosts that wait in the house come out, the game left alone is lost to GAME OVER, and a fresh Enter
 # starts a new game on a full maze.
 # Usage: play.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
-. "$here/lib/pixels.sh"
+. "$here/lib/native.sh"
 
 deadline=150  # seconds for the whole run; a lost game normally takes about a minute
 shot=$scratch/shot.png

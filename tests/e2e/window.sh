@@ -2,12 +2,8 @@
 # window.sh -- the real game window under Xvfb: 1024 x 768 at start, the stage letterboxed when
 # resized to 1280 x 720, a clean close on Escape, and a clear error without a display.
 # Usage: window.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
-. "$here/lib/pixels.sh"
+. "$here/lib/native.sh"
 
 # Without a display the program says why and fails, rather than crashing.
 set +e

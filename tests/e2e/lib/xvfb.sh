@@ -64,6 +64,15 @@ hold_until_exit() {
   xdotool keyup "$1" 2>/dev/null || true
   return "$rc"
 }
+# end_game WINDOW SECONDS: holds Escape on WINDOW until the game ends (a failure after SECONDS),
+# then sets $game_status to the game's exit status and clears $game_pid.
+end_game() {
+  xdotool windowfocus --sync "$1"
+  hold_until_exit Escape "$game_pid" "$2" || fail "Escape did not end the game"
+  game_status=0
+  wait "$game_pid" || game_status=$?
+  game_pid=""
+}
 # launch_game [env ARGUMENTS...]: starts $game in the background with those environment settings,
 # its output in $scratch/game.log, and sets $game_pid.
 launch_game() {

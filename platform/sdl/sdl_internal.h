@@ -1,0 +1,15 @@
+// sdl_internal.h -- what the SDL back end's files call in one another.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+
+// sdl_resources.cpp: sets a window's icon from a PNG; os::SetWindowIcon in sdl_os.cpp, which owns
+// the window record, calls it.
+void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
+
+// sdl_text.cpp: ends SDL_ttf, then fontconfig, in the reverse order of their start; os::Shutdown
+// calls it before SDL_Quit.
+void ShutdownSdlText();
