@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "platform/canvas.h"
@@ -272,7 +271,15 @@ bool ProcessMessages() {
 
 void WaitMessage(uint32_t ATimeoutMs) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ATimeoutMs > INT_MAX ? INT_MAX : ATimeoutMs));
+  // Not SDL_WaitEventTimeout: an event pushed from another thread (a signal's quit) wakes that
+  // wait by sending a message to one of our windows, which may be the splash being destroyed, and
+  // X then ends the program with BadWindow. Polling a millisecond at a time sends nothing.
+  const Uint64 end = SDL_GetTicks64() + ATimeoutMs;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || SDL_GetTicks64() >= end) return;
+    SDL_Delay(1);
+  }
 }
 
 const char* LastError() { return gLastError.c_str(); }

@@ -30,18 +30,21 @@ expect_quit() {
 start_xvfb
 for how in TERM INT close; do
   start_game
-  splash=$(wait_size 960 540 30) || fail "no splash window appeared"
+  splash=$(wait_size 960 540 30) || fail "$how: no splash window appeared: $(cat "$scratch/game.log")"
   case $how in
     close) python3 "$here/lib/wm_close.py" "$splash" ;;
     *) kill -s "$how" "$game_pid" ;;
   esac
   expect_quit "$how"
+  # A game started within moments of another one's exit sometimes loses its splash at once under
+  # Xvfb on a loaded machine (the older builds do the same): give the server a moment between runs.
+  sleep 1
 done
 
 # Escape pressed on the splash and held: the game window opens and stays for more than 2 s (X's key
 # repeat starts within a second), then a release and a fresh press closes it.
 start_game
-splash=$(wait_size 960 540 30) || fail "no splash window appeared"
+splash=$(wait_size 960 540 30) || fail "no splash window appeared for the held Escape: $(cat "$scratch/game.log")"
 xdotool windowfocus --sync "$splash"
 xdotool keydown Escape
 win=$(wait_window '^GobRun$' 10) || { xdotool keyup Escape; fail "Escape did not dismiss the splash"; }
