@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,10 +16,15 @@
 
 namespace {
 
-// SDL's callback size. The sound server holds about one such block beyond the game's four buffers
-// (SDL sizes the server's buffer by it), so a small block keeps a sound close to the ring's own
-// delay; half a game buffer still leaves SDL's thread 11 ms per wake-up.
-constexpr int BlockSamples = 256;
+// SDL's callback size: one game buffer. SDL's PulseAudio back end asks the server to hold one
+// such block and fills the next one while that plays, so the block is also the server's margin
+// against a late wake-up of SDL's thread on a busy machine.
+constexpr int BlockSamples = 512;
+
+// A buffer is done when it has been played, not when SDL has taken it: its last block is heard
+// about one block after it went to the server, which is when SDL calls again a second time. Done
+// at the first call, its refill would wait behind the server's block as well as behind the ring.
+constexpr int DoneAfterCalls = 2;
 
 // libasound reports a missing sound card on stderr, eight lines for one failed open. SDL loads the
 // library itself; holding it open here as well lets us quiet it before SDL's ALSA back end tries
@@ -57,10 +63,14 @@ struct TSdlWaveOut {
   // holders of the device lock touch them.
   os::WaveHeader* Current = nullptr;
   uint32_t Offset = 0;
-  // Buffers whose last sample is in the block SDL is about to send, oldest first, linked through
-  // Next: the device still needs them until the next callback.
-  os::WaveHeader* Sent = nullptr;
-  os::WaveHeader* SentTail = nullptr;
+  // Buffers whose last sample has gone out but may not have been heard yet, by the callback that
+  // sent it (modulo DoneAfterCalls), oldest first and linked through Next.
+  struct TChain {
+    os::WaveHeader* Head = nullptr;
+    os::WaveHeader* Tail = nullptr;
+  };
+  std::array<TChain, DoneAfterCalls> Sent;
+  unsigned Slot = 0;  // the chain of the latest callback
   TSdlWaveOut* Next = nullptr;
   TQuietAlsa Quiet;  // for as long as SDL's audio is up
 };
@@ -76,22 +86,32 @@ TSdlWaveOut* Find(os::WaveOutHandle AHandle) {
   return gDevices.Find(AHandle);
 }
 
-// Hands back the buffers of the block sent last, oldest first.
-void ReportSent(TSdlWaveOut& ADevice) {
-  while (os::WaveHeader* header = ADevice.Sent) {
-    ADevice.Sent = header->Next;
+void ReportChain(TSdlWaveOut& ADevice, TSdlWaveOut::TChain& AChain) {
+  while (os::WaveHeader* header = AChain.Head) {
+    AChain.Head = header->Next;
     waveout::ReportDone(header, ADevice.Callback, HandleOf(&ADevice), ADevice.Instance);
   }
-  ADevice.SentTail = nullptr;
+  AChain.Tail = nullptr;
+}
+
+// Hands back every sent buffer, oldest first: for a reset, when nothing more will be played.
+void ReportAllSent(TSdlWaveOut& ADevice) {
+  for (unsigned i = 1; i <= DoneAfterCalls; ++i)
+    ReportChain(ADevice, ADevice.Sent[(ADevice.Slot + i) % DoneAfterCalls]);
+}
+
+bool AnySent(const TSdlWaveOut& ADevice) {
+  return std::any_of(ADevice.Sent.begin(), ADevice.Sent.end(), [](const auto& AChain) { return AChain.Head; });
 }
 
 // Runs on SDL's audio thread with the device lock held, which is what WaveOutReset waits on.
 // SDL sends the block to the sound server only once this returns, and calls again only after
-// that: a buffer is done when the block with its last sample has gone, at the next call. Done any
-// earlier, its refill would wait behind SDL's block as well as behind the ring.
+// that; the buffers finished DoneAfterCalls calls ago have been played by now.
 void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
   TSdlWaveOut& d = *static_cast<TSdlWaveOut*>(AUserData);
-  ReportSent(d);  // may queue them again at once
+  d.Slot = (d.Slot + 1) % DoneAfterCalls;
+  TSdlWaveOut::TChain& sent = d.Sent[d.Slot];
+  ReportChain(d, sent);  // may queue them again at once
   uint32_t left = static_cast<uint32_t>(ALength);
   while (left > 0) {
     if (!d.Current) {
@@ -109,11 +129,11 @@ void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
     d.Offset += n;
     if (d.Offset >= d.Current->BufferLength) {
       d.Current->Next = nullptr;
-      if (d.SentTail)
-        d.SentTail->Next = d.Current;
+      if (sent.Tail)
+        sent.Tail->Next = d.Current;
       else
-        d.Sent = d.Current;
-      d.SentTail = d.Current;
+        sent.Head = d.Current;
+      sent.Tail = d.Current;
       d.Current = nullptr;
     }
   }
@@ -190,7 +210,7 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // With the device locked SDL's callback is not running and cannot start, so every buffer is
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
-  ReportSent(*device);
+  ReportAllSent(*device);
   waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
                        device->Instance);
   SDL_UnlockAudioDevice(device->Id);
@@ -206,7 +226,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TSdlWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
   SDL_LockAudioDevice(device->Id);
-  const bool busy = device->Sent || device->Current || device->Queue.Count() > 0;
+  const bool busy = AnySent(*device) || device->Current || device->Queue.Count() > 0;
   SDL_UnlockAudioDevice(device->Id);
   if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
   {
