@@ -21,9 +21,10 @@ namespace {
 // against a late wake-up of SDL's thread on a busy machine.
 constexpr int BlockSamples = 512;
 
-// A buffer is done when it has been played, not when SDL has taken it: its last block is heard
-// about one block after it went to the server, which is when SDL calls again a second time. Done
-// at the first call, its refill would wait behind the server's block as well as behind the ring.
+// A buffer is done when it has been played, not when SDL has taken it. SDL calls for the next block
+// as soon as the server has taken one, and the server plays out a block meanwhile, so the block with
+// a buffer's last sample has been heard by the second call after it. Reported at the first, the
+// buffer's refill would queue behind the server's block as well as behind the ring.
 constexpr int DoneAfterCalls = 2;
 
 // libasound reports a missing sound card on stderr, eight lines for one failed open. SDL loads the
