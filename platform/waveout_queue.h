@@ -1,13 +1,16 @@
 // waveout_queue.h -- what the SDL, browser and headless wave-out devices share: header flags, the
-// queue of written headers and handing them back.
+// queue of written headers, streaming them out and handing them back.
 //
 // Those devices differ only in who pulls blocks and when; the bookkeeping of prepared and queued
 // headers, and its error codes, is the same for all and lives here. The Windows device leaves it
 // to the system.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/os.h"
 
@@ -52,6 +55,38 @@ class TWaveQueue {
   os::WaveHeader* FHead = nullptr;
   os::WaveHeader* FTail = nullptr;
   int FCount = 0;
+};
+
+// Where a device that streams blocks stands in the written buffers: the one being played and how
+// many of its bytes are out. Only the device's pulls, and whoever stops them, touch it.
+struct TPlayhead {
+  os::WaveHeader* Current = nullptr;
+  uint32_t Offset = 0;
+
+  // Copies the next ALength bytes of the written buffers to ADest, oldest first, and silence once
+  // the queue has run dry (never stale data). Each buffer whose last byte is out goes to
+  // AFinished, which may queue it again at once. Returns the bytes that came from buffers.
+  template <typename TFinished>
+  uint32_t Fill(TWaveQueue& AQueue, uint8_t* ADest, uint32_t ALength, TFinished&& AFinished) {
+    uint32_t left = ALength;
+    while (left > 0) {
+      if (!Current) {
+        Current = AQueue.Pop();
+        Offset = 0;
+        if (!Current) {
+          std::memset(ADest, 0, left);
+          break;
+        }
+      }
+      const uint32_t n = std::min(left, Current->BufferLength - Offset);
+      std::memcpy(ADest, static_cast<const uint8_t*>(Current->Data) + Offset, n);
+      ADest += n;
+      left -= n;
+      Offset += n;
+      if (Offset >= Current->BufferLength) AFinished(std::exchange(Current, nullptr));
+    }
+    return ALength - left;
+  }
 };
 
 // Marks a played header done and reports it to the device's callback.

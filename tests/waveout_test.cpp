@@ -8,6 +8,7 @@
 #include "game/access.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/waveout_queue.h"
 
 namespace {
 
@@ -142,6 +143,37 @@ TEST_F(WaveOut, CallbackActsOnlyOnDoneBuffersOfALiveStream) {
   form.DoneAudio();
   WaveOutProc(device, os::WOM_DONE, &form, &S(form).FWaveHeaders[0], 0);  // a late one after closing
   EXPECT_EQ(headless_audio::Counts().Writes, 4);
+}
+
+// The streaming devices (SDL, browser) cut their blocks across the written buffers with TPlayhead.
+TEST(Playhead, StreamsBuffersAcrossBlocksThenSilenceAndPlaysARequeuedOneAgain) {
+  uint8_t first[6] = {1, 2, 3, 4, 5, 6}, second[4] = {7, 8, 9, 10};
+  os::WaveHeader a{first, sizeof first, 0, 0, nullptr}, b{second, sizeof second, 0, 0, nullptr};
+  waveout::TWaveQueue queue;
+  for (os::WaveHeader* h : {&a, &b}) {
+    waveout::Prepare(h);
+    ASSERT_EQ(queue.Write(h), waveout::MMSYSERR_NOERROR);
+  }
+  waveout::TPlayhead playhead;
+  std::vector<os::WaveHeader*> finished;
+  bool requeued = false;
+  auto onFinished = [&](os::WaveHeader* AHeader) {
+    finished.push_back(AHeader);
+    AHeader->Flags &= ~waveout::WHDR_INQUEUE;
+    if (AHeader == &a && !requeued) requeued = queue.Write(&a) == waveout::MMSYSERR_NOERROR;  // as a refill does
+  };
+  std::vector<uint8_t> block(4, 0xEE);
+  EXPECT_EQ(playhead.Fill(queue, block.data(), 4, onFinished), 4u);
+  EXPECT_EQ(block, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(finished.empty());  // a buffer is finished only once its last byte is out
+  EXPECT_EQ(playhead.Fill(queue, block.data(), 4, onFinished), 4u);
+  EXPECT_EQ(block, (std::vector<uint8_t>{5, 6, 7, 8}));
+  EXPECT_EQ(finished, (std::vector<os::WaveHeader*>{&a}));
+  std::vector<uint8_t> tail(10, 0xEE);
+  EXPECT_EQ(playhead.Fill(queue, tail.data(), 10, onFinished), 8u);
+  EXPECT_EQ(tail, (std::vector<uint8_t>{9, 10, 1, 2, 3, 4, 5, 6, 0, 0}));  // then silence, not stale bytes
+  EXPECT_EQ(finished, (std::vector<os::WaveHeader*>{&a, &b, &a}));
+  EXPECT_EQ(playhead.Current, nullptr);
 }
 
 }  // namespace

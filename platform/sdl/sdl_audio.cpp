@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -60,10 +59,7 @@ struct TSdlWaveOut {
   os::WaveOutProc Callback = nullptr;
   void* Instance = nullptr;
   waveout::TWaveQueue Queue;
-  // The buffer being played and how many of its bytes are out; only SDL's callback and the
-  // holders of the device lock touch them.
-  os::WaveHeader* Current = nullptr;
-  uint32_t Offset = 0;
+  waveout::TPlayhead Playhead;  // SDL's callback and the holders of the device lock
   // Buffers whose last sample has gone out but may not have been heard yet, by the callback that
   // sent it (modulo DoneAfterCalls), oldest first and linked through Next.
   struct TChain {
@@ -113,31 +109,14 @@ void SDLCALL FillStream(void* AUserData, Uint8* AStream, int ALength) {
   d.Slot = (d.Slot + 1) % DoneAfterCalls;
   TSdlWaveOut::TChain& sent = d.Sent[d.Slot];
   ReportChain(d, sent);  // may queue them again at once
-  uint32_t left = static_cast<uint32_t>(ALength);
-  while (left > 0) {
-    if (!d.Current) {
-      d.Current = d.Queue.Pop();
-      d.Offset = 0;
-      if (!d.Current) {  // the ring ran dry: play silence rather than stale data
-        std::memset(AStream, 0, left);
-        return;
-      }
-    }
-    const uint32_t n = std::min(left, d.Current->BufferLength - d.Offset);
-    std::memcpy(AStream, static_cast<const Uint8*>(d.Current->Data) + d.Offset, n);
-    AStream += n;
-    left -= n;
-    d.Offset += n;
-    if (d.Offset >= d.Current->BufferLength) {
-      d.Current->Next = nullptr;
-      if (sent.Tail)
-        sent.Tail->Next = d.Current;
-      else
-        sent.Head = d.Current;
-      sent.Tail = d.Current;
-      d.Current = nullptr;
-    }
-  }
+  d.Playhead.Fill(d.Queue, AStream, static_cast<uint32_t>(ALength), [&sent](os::WaveHeader* AHeader) {
+    AHeader->Next = nullptr;
+    if (sent.Tail)
+      sent.Tail->Next = AHeader;
+    else
+      sent.Head = AHeader;
+    sent.Tail = AHeader;
+  });
 }
 
 bool StartSdlAudio() {
@@ -212,7 +191,7 @@ uint32_t WaveOutReset(WaveOutHandle ADevice) {
   // either in the queue or the one being played, and none is touched while we hand them back.
   SDL_LockAudioDevice(device->Id);
   ReportAllSent(*device);
-  waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
+  waveout::HandBackAll(std::exchange(device->Playhead.Current, nullptr), device->Queue, device->Callback, ADevice,
                        device->Instance);
   SDL_UnlockAudioDevice(device->Id);
   return waveout::MMSYSERR_NOERROR;
@@ -227,7 +206,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TSdlWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
   SDL_LockAudioDevice(device->Id);
-  const bool busy = AnySent(*device) || device->Current || device->Queue.Count() > 0;
+  const bool busy = AnySent(*device) || device->Playhead.Current || device->Queue.Count() > 0;
   SDL_UnlockAudioDevice(device->Id);
   if (busy) return waveout::WAVERR_STILLPLAYING;  // as the system refuses it: reset first
   {

@@ -7,8 +7,6 @@
 // until the user first clicks or presses a key; until then nothing is pulled and the game is mute.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/os.h"
@@ -22,8 +20,7 @@ struct TWebWaveOut {
   os::WaveOutProc Callback = nullptr;
   void* Instance = nullptr;
   waveout::TWaveQueue Queue;
-  os::WaveHeader* Current = nullptr;  // the buffer being played and how many of its bytes are out
-  uint32_t Offset = 0;
+  waveout::TPlayhead Playhead;
   int16_t Block[BlockSamples] = {};
 };
 
@@ -79,29 +76,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* GobRunPullAudio() {
   static int16_t silence[BlockSamples];
   TWebWaveOut* d = gDevice;
   if (!d) return silence;
-  auto* out = reinterpret_cast<uint8_t*>(d->Block);
-  uint32_t left = sizeof d->Block;
-  while (left > 0) {
-    if (!d->Current) {
-      d->Current = d->Queue.Pop();
-      d->Offset = 0;
-      if (!d->Current) {
-        std::memset(out, 0, left);
-        break;
-      }
-    }
-    const uint32_t n = std::min(left, d->Current->BufferLength - d->Offset);
-    std::memcpy(out, static_cast<const uint8_t*>(d->Current->Data) + d->Offset, n);
-    out += n;
-    left -= n;
-    d->Offset += n;
-    gSamplesPlayed += n / 2;
-    if (d->Offset >= d->Current->BufferLength) {
-      os::WaveHeader* done = d->Current;
-      d->Current = nullptr;
-      waveout::ReportDone(done, d->Callback, HandleOf(d), d->Instance);  // may queue it again at once
-    }
-  }
+  const uint32_t taken =
+      d->Playhead.Fill(d->Queue, reinterpret_cast<uint8_t*>(d->Block), sizeof d->Block, [d](os::WaveHeader* AHeader) {
+        waveout::ReportDone(AHeader, d->Callback, HandleOf(d), d->Instance);  // may queue it again at once
+      });
+  gSamplesPlayed += taken / 2;
   return d->Block;
 }
 
@@ -136,7 +115,7 @@ uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutReset(WaveOutHandle ADevice) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  waveout::HandBackAll(std::exchange(device->Current, nullptr), device->Queue, device->Callback, ADevice,
+  waveout::HandBackAll(std::exchange(device->Playhead.Current, nullptr), device->Queue, device->Callback, ADevice,
                        device->Instance);
   return waveout::MMSYSERR_NOERROR;
 }
@@ -149,7 +128,7 @@ uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  if (device->Current || device->Queue.Count() > 0) return waveout::WAVERR_STILLPLAYING;  // reset first
+  if (device->Playhead.Current || device->Queue.Count() > 0) return waveout::WAVERR_STILLPLAYING;  // reset first
   CloseContext();
   gDevice = nullptr;
   if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);
