@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 namespace {
 

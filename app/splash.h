@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
+#include "platform/neutral/canvas.h"
 
 // What the game's splash shows, and for how long, on every platform.
 inline constexpr char SplashGameTitle[] = "Gob Run";

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 namespace {
 

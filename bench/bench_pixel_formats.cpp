@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/pixel_formats.h"
+#include "platform/neutral/canvas.h"
+#include "platform/neutral/pixel_formats.h"
 
 namespace {
 

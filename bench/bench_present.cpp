@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/access.h"
-#include "platform/canvas.h"
 #include "platform/headless/headless.h"
-#include "platform/pixel_formats.h"
+#include "platform/neutral/canvas.h"
+#include "platform/neutral/pixel_formats.h"
 
 namespace {
 

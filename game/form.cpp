@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 constexpr double MaxTimeStep = 0.05;  // a stall never advances the game by more than this

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 // Whether the key with virtual-key code AKey is down at this moment.
 bool IsKeyDown(int AKey);

@@ -1,6 +1,6 @@
 // maze.cpp -- the maze template and the walkability questions every actor asks.
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

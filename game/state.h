@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "game/types.h"
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
 
 // The sound: 16-bit mono at 22,050 samples a second, in a ring of four buffers of 512 samples.

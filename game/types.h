@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "game/measures.h"
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 enum TGobState : uint8_t { gsAttract, gsReady, gsPlaying, gsDying, gsStageClear, gsGameOver };
 

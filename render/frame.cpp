@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // mazedraw.cpp -- the glowing line and the maze: walls, door, dots, pellets.
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

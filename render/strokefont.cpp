@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "game/form.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 namespace {
 

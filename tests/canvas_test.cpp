@@ -1,5 +1,5 @@
 // canvas_test.cpp -- the rasteriser's pixel rules on small bitmaps, and the stretch's mapping.
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 #include <gtest/gtest.h>
 

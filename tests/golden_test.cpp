@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/png.h"
+#include "platform/png/png.h"
 #include "tests/driver/situations.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // handle_list_test.cpp -- the list of live objects: a removed or foreign handle is refused.
-#include "platform/handle_list.h"
+#include "platform/neutral/handle_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on both loops.
-#include "platform/pixel_formats.h"
+#include "platform/neutral/pixel_formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // png_test.cpp -- the PNG reader: every colour type converted, broken and oversized input refused.
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 #include "tests/alloc_count.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 #include "tests/render_fixture.h"
 
 namespace {

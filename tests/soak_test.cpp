@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 #include "tests/driver/scenario.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 #include "game/access.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
-#include "platform/waveout_queue.h"
+#include "platform/neutral/waveout_queue.h"
 
 namespace {
 

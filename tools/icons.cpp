@@ -11,7 +11,7 @@
 
 #include "game/access.h"
 #include "platform/headless/headless.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/png.h"
+#include "platform/png/png.h"
 #include "tests/driver/situations.h"
 
 namespace {

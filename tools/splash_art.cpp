@@ -11,10 +11,10 @@
 #include <numbers>
 
 #include "game/access.h"
-#include "platform/controls.h"
+#include "platform/forms/controls.h"
 #include "platform/headless/headless.h"
-#include "platform/png.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/waveout_queue.h"
+#include "platform/neutral/waveout_queue.h"
 
 namespace {
 

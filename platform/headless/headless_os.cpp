@@ -2,8 +2,8 @@
 #include <cstring>
 #include <map>
 
-#include "platform/canvas.h"
 #include "platform/headless/headless.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
 
 namespace os {

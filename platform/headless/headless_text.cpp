@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/canvas.h"
 #include "platform/headless/headless.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/handle_list.h"
+#include "platform/neutral/handle_list.h"
+#include "platform/neutral/waveout_queue.h"
 #include "platform/os.h"
-#include "platform/waveout_queue.h"
 
 namespace {
 

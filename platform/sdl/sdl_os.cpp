@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/handle_list.h"
+#include "platform/neutral/canvas.h"
+#include "platform/neutral/handle_list.h"
+#include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
-#include "platform/pixel_formats.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace os {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/os.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 #include "platform/sdl/sdl_internal.h"
 
 void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng) {

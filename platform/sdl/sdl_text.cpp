@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
 #include "platform/sdl/sdl_internal.h"
 

@@ -9,8 +9,8 @@
 
 #include <utility>
 
+#include "platform/neutral/waveout_queue.h"
 #include "platform/os.h"
-#include "platform/waveout_queue.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/handle_list.h"
+#include "platform/neutral/canvas.h"
+#include "platform/neutral/handle_list.h"
+#include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
-#include "platform/pixel_formats.h"
 #include "platform/web/web.h"
 
 namespace os {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/os.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
 
 namespace {

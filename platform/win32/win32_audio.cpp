@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/handle_list.h"
+#include "platform/neutral/handle_list.h"
 #include "platform/win32/win32_system.h"
 
 namespace {

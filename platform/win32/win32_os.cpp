@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle_list.h"
-#include "platform/pixel_formats.h"
+#include "platform/neutral/handle_list.h"
+#include "platform/neutral/pixel_formats.h"
 #include "platform/win32/win32_system.h"
 
 namespace os {

@@ -6,9 +6,9 @@
 #pragma once
 
 // clang-format off
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 #include "platform/os.h"
-#include "platform/png.h"
+#include "platform/png/png.h"
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

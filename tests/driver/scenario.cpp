@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 TScenario::TScenario(uint64_t ASeed, double AStep) : FStep(AStep) {
   headless::Reset();

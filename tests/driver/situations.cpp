@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/png.h"
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # fuzz_png.sh -- libFuzzer on the PNG reader, with AddressSanitizer and UBSan: builds the target
-# from tests/fuzz/png_fuzz.cpp, platform/png.cpp, png_image.cpp and the canvas, seeds it with small PNGs of every
+# from tests/fuzz/png_fuzz.cpp, platform/png/libpng/png_libpng.cpp, platform/png/png_image.cpp and the canvas, seeds it with small PNGs of every
 # colour type, and runs it for GOBRUN_FUZZ_SECONDS (25 by default; set it higher for a long run).
 # The corpus it grows is kept in the build folder, so each run starts where the last one ended.
 # Usage: fuzz_png.sh BUILD_DIR
@@ -15,7 +15,7 @@ command -v clang++ >/dev/null || { echo "FAIL: clang++ is not installed (./test 
 # shellcheck disable=SC2046
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION -I"$root" $(pkg-config --cflags libpng) \
-  "$root/tests/fuzz/png_fuzz.cpp" "$root/platform/png.cpp" "$root/platform/png_image.cpp" "$root/platform/canvas.cpp" \
+  "$root/tests/fuzz/png_fuzz.cpp" "$root/platform/png/libpng/png_libpng.cpp" "$root/platform/png/png_image.cpp" "$root/platform/neutral/canvas.cpp" \
   $(pkg-config --libs libpng) -o "$out/png_fuzz"
 
 # Seeds: the game's icons, and 8 x 8 pictures in each colour type and depth, plain and interlaced.

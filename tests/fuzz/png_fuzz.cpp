@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/canvas.h"
-#include "platform/png.h"
+#include "platform/neutral/canvas.h"
+#include "platform/png/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TPngImage image;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/png.h"
+#include "platform/neutral/canvas.h"
+#include "platform/png/png.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/neutral/waveout_queue.h"
 #include "platform/os.h"
-#include "platform/waveout_queue.h"
 
 namespace {
 

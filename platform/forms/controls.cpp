@@ -1,5 +1,5 @@
 // controls.cpp -- TImage's proportional fit and area-averaging scaler, TLabel's text call.
-#include "platform/controls.h"
+#include "platform/forms/controls.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/handle_list.h"
+#include "platform/neutral/canvas.h"
+#include "platform/neutral/handle_list.h"
 #include "platform/os.h"
 
 class TForm;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 struct TBounds {
   int Left = 0;

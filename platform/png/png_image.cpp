@@ -1,8 +1,8 @@
 // png_image.cpp -- the codec-free half of the PNG reader: holding, clearing and handing on pictures.
 #include <cstring>
 
-#include "platform/canvas.h"
-#include "platform/png.h"
+#include "platform/neutral/canvas.h"
+#include "platform/png/png.h"
 
 void TPngImage::Clear() {
   FWidth = FHeight = 0;

@@ -1,5 +1,5 @@
 // pixel_formats.cpp -- 24-bit to 32-bit row conversion: a byte-shuffle loop and its plain fall-back.
-#include "platform/pixel_formats.h"
+#include "platform/neutral/pixel_formats.h"
 
 #include <algorithm>
 #include <bit>

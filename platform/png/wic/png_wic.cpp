@@ -1,4 +1,4 @@
-// win32_png.cpp -- TPngImage, EncodePng and WriteWholeFile on the Windows Imaging Component.
+// png_wic.cpp -- TPngImage, EncodePng and WriteWholeFile on the Windows Imaging Component.
 //
 // The system's decoder is lenient: it shows a picture cut short after its pixels, or one with a
 // damaged checksum. We take only whole, valid PNGs, so the chunk layout and every checksum are
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 // clang-format off
 #include "platform/win32/win32_system.h"

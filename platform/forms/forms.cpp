@@ -1,5 +1,5 @@
 // forms.cpp -- the application's message loop, forms and timers, over os.h.
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 #include <algorithm>
 #include <climits>

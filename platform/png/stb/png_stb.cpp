@@ -1,4 +1,4 @@
-// web_png.cpp -- TPngImage, EncodePng and WriteWholeFile for the browser, on Debian's stb_image.
+// png_stb.cpp -- TPngImage, EncodePng and WriteWholeFile for the browser, on Debian's stb_image.
 //
 // stb_image is lenient: it shows a picture cut short after its pixels and never looks at a
 // checksum. We take only whole, valid PNGs, so the chunk layout and every checksum are checked
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/png.h"
+#include "platform/neutral/canvas.h"
+#include "platform/png/png.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO

@@ -1,5 +1,5 @@
 // waveout_queue.cpp -- header bookkeeping and the queue of written headers shared by the wave-out devices.
-#include "platform/waveout_queue.h"
+#include "platform/neutral/waveout_queue.h"
 
 namespace waveout {
 

@@ -1,9 +1,9 @@
-// png.cpp -- TPngImage and EncodePng on libpng, with its errors caught by setjmp.
+// png_libpng.cpp -- TPngImage and EncodePng on libpng, with its errors caught by setjmp.
 //
 // libpng reports an error by longjmp back to our setjmp. A jump may not skip a C++ destructor, and
 // locals changed after setjmp are indeterminate after the jump, so each setjmp sits in a function
 // of its own that owns no C++ object: everything it fills lives in its caller.
-#include "platform/png.h"
+#include "platform/png/png.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Geometry is worked in doubled coordinates, where pixel (x, y) has its centre at (2x + 1, 2y + 1)
 // and every edge, centre and half-pixel end point of the rules in canvas.h is an integer, so the
 // inside tests are exact. Each primitive is clipped once; its rows are then filled as spans.
-#include "platform/canvas.h"
+#include "platform/neutral/canvas.h"
 
 #include <algorithm>
 #include <bit>

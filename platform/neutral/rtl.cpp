@@ -1,5 +1,5 @@
 // rtl.cpp -- the process-wide random generator.
-#include "platform/rtl.h"
+#include "platform/neutral/rtl.h"
 
 #include <atomic>
 #include <chrono>
