@@ -1,5 +1,5 @@
-# page.cmake -- writes the game's page from its template, with the tab's icon inlined, so the page
-# makes no request of its own besides gobrun.js and gobrun.wasm.
+# page.cmake -- writes the game's page from its template, with the tab's icon inlined as a data:
+# address, so the icon costs no request of its own.
 # Usage: cmake -DTEMPLATE=index.html -DICON=icon.png -DOUT=site/index.html -P page.cmake
 file(READ "${ICON}" hex HEX)
 string(LENGTH "${hex}" digits)

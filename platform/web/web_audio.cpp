@@ -1,87 +1,129 @@
-// web_audio.cpp -- the browser's wave-out device: a Web Audio context at the stream's own rate whose
-// script node pulls 512 samples at a time from the queue of written buffers and hands each
-// finished buffer back through the callback.
+// web_audio.cpp -- the browser's wave-out device: a Web Audio context whose worklet (wave-out.js)
+// plays the written buffers in order and reports each one back once played, when the device hands
+// it to the callback as done.
 //
-// The page has one thread: the node's pulls run between frames, never inside one, so neither the
-// queue nor a buffer can be touched by two at once. The browser keeps a new context suspended
-// until the user first clicks or presses a key; until then nothing is pulled and the game is mute.
+// The page's thread writes and gets buffers back between frames, never inside one; the worklet
+// runs on the browser's audio thread and sees only copies. The browser keeps a new context
+// suspended until the user first clicks or presses a key; until then nothing plays and the game is
+// mute. A hidden page is suspended too, so a tab in the background never sounds.
 #include <emscripten/emscripten.h>
-
-#include <utility>
 
 #include "platform/neutral/waveout_queue.h"
 #include "platform/os.h"
 
 namespace {
 
-constexpr int BlockSamples = 512;  // one game buffer per pull
-
 struct TWebWaveOut {
   os::WaveOutProc Callback = nullptr;
   void* Instance = nullptr;
-  waveout::TWaveQueue Queue;
-  waveout::TPlayhead Playhead;
-  int16_t Block[BlockSamples] = {};
+  waveout::TWaveQueue Queue;  // the written buffers, oldest first, as the worklet holds them
 };
 
 TWebWaveOut* gDevice = nullptr;  // the page plays one stream
-double gSamplesPlayed = 0;       // samples taken from written buffers, for the page's tests
+double gSamplesPlayed = 0;       // samples of the buffers played to the end, for the page's tests
 
 os::WaveOutHandle HandleOf(TWebWaveOut* ADevice) { return reinterpret_cast<os::WaveOutHandle>(ADevice); }
 
 TWebWaveOut* Find(os::WaveOutHandle AHandle) { return gDevice && HandleOf(gDevice) == AHandle ? gDevice : nullptr; }
 
 // clang-format off
-// The context and its node; 0 when the page has no Web Audio or refuses the rate.
-EM_JS(int, OpenContext, (int ARate, int ABlock), {
+// The context at the stream's rate, or at the browser's own when it refuses that one (the worklet
+// then resamples); 0 when the page has no Web Audio worklets. The worklet's module loads in the
+// background; buffers written meanwhile wait for it.
+EM_JS(int, OpenContext, (int ARate), {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context || !window.AudioWorkletNode) return 0;
+  var context;
   try {
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
-    var context = new Context({sampleRate: ARate});
-    var node = context.createScriptProcessor(ABlock, 0, 1);
-    node.onaudioprocess = function(e) {
-      var out = e.outputBuffer.getChannelData(0);
-      var at = _GobRunPullAudio() >> 1;
-      for (var i = 0; i < out.length; ++i) out[i] = HEAP16[at + i] / 32768;
-    };
-    node.connect(context.destination);
-    var resume = function() { if (context.state === "suspended") context.resume(); };
-    ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function(type) {
-      window.addEventListener(type, resume, true);
-    });
-    Module.gobrunAudio = {context: context, node: node, resume: resume};
-    return 1;
+    context = new Context({sampleRate: ARate});
   } catch (e) {
-    return 0;
+    try { context = new Context(); } catch (e2) { return 0; }
   }
+  if (!context.audioWorklet) { context.close(); return 0; }
+  var audio = {context: context, node: null, waiting: [], spare: [], epoch: 0, heldHidden: false, loudFrame: -1};
+  // A resume the browser refuses is tried again at the next gesture; a hidden page waits until shown.
+  audio.resume = function() {
+    if (context.state === "suspended" && !document.hidden) context.resume().catch(function() {});
+  };
+  audio.visibility = function() {
+    if (document.hidden) {
+      if (context.state !== "running") return;
+      audio.heldHidden = true;
+      context.suspend().catch(function() {});  // what the worklet holds waits, unplayed
+    } else if (audio.heldHidden) {
+      audio.heldHidden = false;
+      audio.resume();
+    }
+  };
+  audio.send = function(samples) {
+    audio.node.port.postMessage({epoch: audio.epoch, samples: samples}, [samples.buffer]);
+  };
+  audio.receive = function(e) {
+    var m = e.data;
+    if (m.samples || m.returned) audio.spare.push(m.samples || m.returned);
+    if (m.samples && m.done === audio.epoch) _GobRunBufferPlayed();
+    if (m.loud !== undefined) audio.loudFrame = m.loud;
+  };
+  context.onstatechange = audio.visibility;  // a context that starts by itself in a hidden page
+  audio.gestures = ["keydown", "mousedown", "pointerdown", "touchend"];
+  audio.gestures.forEach(function(type) { window.addEventListener(type, audio.resume, true); });
+  document.addEventListener("visibilitychange", audio.visibility);
+  Module.gobrunAudio = audio;
+  context.audioWorklet.addModule(locateFile("wave-out.js")).then(function() {
+    if (Module.gobrunAudio !== audio) return;  // closed meanwhile
+    audio.node = new AudioWorkletNode(context, "gobrun-wave-out",
+                                      {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {rate: ARate}});
+    audio.node.port.onmessage = audio.receive;
+    audio.node.connect(context.destination);
+    audio.waiting.forEach(audio.send);
+    audio.waiting = [];
+  }).catch(function() {});  // no worklet: nothing is played back, and the game runs mute
+  return 1;
+});
+
+// Hands a copy of the buffer's ACount samples to the worklet, in one of the buffers it gave back.
+EM_JS(void, SendBuffer, (const int16_t* AData, int ACount), {
+  var audio = Module.gobrunAudio;
+  var samples = audio.spare.pop();
+  if (!samples || samples.length !== ACount) samples = new Int16Array(ACount);
+  samples.set(HEAP16.subarray(AData >> 1, (AData >> 1) + ACount));
+  if (audio.node) audio.send(samples); else audio.waiting.push(samples);
+});
+
+// Drops every buffer the worklet holds; reports of buffers played before this are ignored.
+EM_JS(void, DropBuffers, (), {
+  var audio = Module.gobrunAudio;
+  ++audio.epoch;
+  audio.waiting.forEach(function(samples) { audio.spare.push(samples); });
+  audio.waiting = [];
+  if (audio.node) audio.node.port.postMessage({reset: true});
 });
 
 EM_JS(void, CloseContext, (), {
   var audio = Module.gobrunAudio;
   if (!audio) return;
-  ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function(type) {
-    window.removeEventListener(type, audio.resume, true);
-  });
-  audio.node.onaudioprocess = null;
-  audio.node.disconnect();
-  audio.context.close();
+  audio.gestures.forEach(function(type) { window.removeEventListener(type, audio.resume, true); });
+  document.removeEventListener("visibilitychange", audio.visibility);
+  audio.context.onstatechange = null;
+  if (audio.node) {
+    audio.node.port.onmessage = null;
+    audio.node.disconnect();
+  }
+  audio.context.close().catch(function() {});
   Module.gobrunAudio = null;
 });
 // clang-format on
 
 }  // namespace
 
-// The node's pull: the next 512 samples of the written buffers, silence where the ring ran dry.
-extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* GobRunPullAudio() {
-  static int16_t silence[BlockSamples];
+// The worklet has played the oldest written buffer to its end.
+extern "C" EMSCRIPTEN_KEEPALIVE void GobRunBufferPlayed() {
   TWebWaveOut* d = gDevice;
-  if (!d) return silence;
-  const uint32_t taken =
-      d->Playhead.Fill(d->Queue, reinterpret_cast<uint8_t*>(d->Block), sizeof d->Block, [d](os::WaveHeader* AHeader) {
-        waveout::ReportDone(AHeader, d->Callback, HandleOf(d), d->Instance);  // may queue it again at once
-      });
-  gSamplesPlayed += taken / 2;
-  return d->Block;
+  if (!d) return;
+  os::WaveHeader* header = d->Queue.Pop();
+  if (!header) return;
+  gSamplesPlayed += header->BufferLength / 2;
+  waveout::ReportDone(header, d->Callback, HandleOf(d), d->Instance);  // may queue it again at once
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double GobRunSamplesPlayed() { return gSamplesPlayed; }
@@ -92,7 +134,7 @@ uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutP
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
   if (gDevice) return waveout::MMSYSERR_ALLOCATED;
-  if (!OpenContext(static_cast<int>(AFormat.SamplesPerSec), BlockSamples)) return waveout::MMSYSERR_BADDEVICEID;
+  if (!OpenContext(static_cast<int>(AFormat.SamplesPerSec))) return waveout::MMSYSERR_BADDEVICEID;
   gDevice = new TWebWaveOut;
   gDevice->Callback = ACallback;
   gDevice->Instance = AInstance;
@@ -109,14 +151,17 @@ uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  return device->Queue.Write(AHeader);
+  const uint32_t result = device->Queue.Write(AHeader);
+  if (result == waveout::MMSYSERR_NOERROR)
+    SendBuffer(static_cast<const int16_t*>(AHeader->Data), static_cast<int>(AHeader->BufferLength / 2));
+  return result;
 }
 
 uint32_t WaveOutReset(WaveOutHandle ADevice) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  waveout::HandBackAll(std::exchange(device->Playhead.Current, nullptr), device->Queue, device->Callback, ADevice,
-                       device->Instance);
+  DropBuffers();
+  waveout::HandBackAll(nullptr, device->Queue, device->Callback, ADevice, device->Instance);
   return waveout::MMSYSERR_NOERROR;
 }
 
@@ -128,7 +173,7 @@ uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
 uint32_t WaveOutClose(WaveOutHandle ADevice) {
   TWebWaveOut* device = Find(ADevice);
   if (!device) return waveout::MMSYSERR_INVALHANDLE;
-  if (device->Playhead.Current || device->Queue.Count() > 0) return waveout::WAVERR_STILLPLAYING;  // reset first
+  if (device->Queue.Count() > 0) return waveout::WAVERR_STILLPLAYING;  // reset first
   CloseContext();
   gDevice = nullptr;
   if (device->Callback) device->Callback(ADevice, WOM_CLOSE, device->Instance, nullptr, 0);

@@ -2,10 +2,11 @@
 //
 // Every window is the one canvas of the page, the one shown last. A frameless window keeps the
 // client size it was given and sits centred on the page; any other fills the page, and its client
-// size is the canvas's size in device pixels, so PresentFrame letterboxes and stays sharp.
+// size is the canvas's size in device pixels (up to a cap), so PresentFrame letterboxes and stays sharp.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -58,12 +59,17 @@ void Post(TEvent::TKind AKind, int AVirtualKey = 0) {
   ++gPage.QueueCount;
 }
 
+// The canvas's backing picture is never larger than this on a side: above it the page stretches
+// the canvas, so no screen can make the window's bitmaps outgrow the module's memory.
+constexpr double MaxCanvasSide = 4096;
+
 void MeasurePage() {
   double w = 0, h = 0;
   if (emscripten_get_element_css_size(Stage, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) w = h = 0;
-  const double ratio = emscripten_get_device_pixel_ratio();
-  gPage.PageWidth = static_cast<int>(std::lround(w * ratio));
-  gPage.PageHeight = static_cast<int>(std::lround(h * ratio));
+  double ratio = emscripten_get_device_pixel_ratio();
+  if (std::max(w, h) * ratio > MaxCanvasSide) ratio = MaxCanvasSide / std::max(w, h);
+  gPage.PageWidth = static_cast<int>(std::min(MaxCanvasSide, std::round(w * ratio)));
+  gPage.PageHeight = static_cast<int>(std::min(MaxCanvasSide, std::round(h * ratio)));
 }
 
 // The key's place on the keyboard, whatever the layout prints on it: W/A/S/D stay a cross.

@@ -10,13 +10,15 @@
 namespace {
 
 // clang-format off
-// The tab's icon from the PNG's bytes; the previous one the module set is let go.
+// The tab's icon from the PNG's bytes, as a data: address: a page under a strict policy loads
+// images from its own site and data: addresses only.
 EM_JS(void, SetPageIcon, (const uint8_t* APng, int ASize), {
   var link = document.querySelector("link[rel=icon]");
   if (!link) { link = document.createElement("link"); link.rel = "icon"; document.head.appendChild(link); }
-  if (Module.gobrunIconUrl) URL.revokeObjectURL(Module.gobrunIconUrl);
-  Module.gobrunIconUrl = URL.createObjectURL(new Blob([HEAPU8.slice(APng, APng + ASize)], {type: "image/png"}));
-  link.href = Module.gobrunIconUrl;
+  var text = "";
+  for (var i = 0; i < ASize; i += 0x8000)
+    text += String.fromCharCode.apply(null, HEAPU8.subarray(APng + i, APng + Math.min(ASize, i + 0x8000)));
+  link.href = "data:image/png;base64," + btoa(text);
 });
 // clang-format on
 
