@@ -20,9 +20,9 @@
   const kilobytes = (ABytes) => Math.ceil(ABytes / 1024);
 
   // The module's bytes, read piece by piece so the line can count them.
-  async function fetchModule(AUrl) {
-    const response = await fetch(AUrl, {credentials: 'same-origin'});
-    if (!response.ok) throw new Error(`its code (${AUrl}) did not load: HTTP ${response.status}`);
+  async function fetchModule(AFile) {
+    const response = await fetch(beside(AFile), {credentials: 'same-origin'});
+    if (!response.ok) throw new Error(`its code (${AFile}) did not load: HTTP ${response.status}`);
     const total = Number(response.headers.get('Content-Length')) || 0;
     if (!response.body) return new Uint8Array(await response.arrayBuffer());
     const reader = response.body.getReader();
@@ -54,7 +54,7 @@
 
   window.Module = {
     instantiateWasm(AImports, AReceive) {
-      fetchModule(beside('gobrun.wasm'))
+      fetchModule('gobrun.wasm')
         .catch((e) => {
           throw new Error(e instanceof TypeError ? 'its code (gobrun.wasm) did not load: the network failed' : e.message);
         })

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port,
-# makes the native snapshots it is compared with, and runs browser.js (puppeteer-core).
+# browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port
+# under the strict policy a careful host sets (lib/serve.py), makes the native snapshots it is
+# compared with, and runs browser.js (puppeteer-core).
 # Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
-#   SITE_DIR: the page, gobrun.js and gobrun.wasm; NATIVE_BUILD_DIR: holds gobrun_snapshot;
+#   SITE_DIR: the built site (the page and its files); NATIVE_BUILD_DIR: holds gobrun_snapshot;
 #   TEST_DIR: a build folder for puppeteer-core (installed there by npm when missing).
 set -euo pipefail
 site=$(realpath "$1")
@@ -13,9 +14,10 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-for f in index.html gobrun.js gobrun.wasm; do [ -f "$site/$f" ] || fail "$site has no $f"; done
-extra=$(find "$site" -mindepth 1 -not -name index.html -not -name gobrun.js -not -name gobrun.wasm)
-[ -z "$extra" ] || fail "the site holds more than the page, its .js and .wasm: $extra"
+files=(index.html page.css page.js gobrun.js gobrun.wasm wave-out.js)
+for f in "${files[@]}"; do [ -f "$site/$f" ] || fail "$site has no $f"; done
+extra=$(cd "$site" && find . -mindepth 1 | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${files[@]}") || true)
+[ -z "$extra" ] || fail "the site holds more than the page and its files: $extra"
 [ -x /usr/bin/chromium ] || fail "no /usr/bin/chromium (./test installs it)"
 if [ ! -f "$testdir/node_modules/puppeteer-core/package.json" ]; then
   command -v npm >/dev/null || fail "no npm to install puppeteer-core with"
@@ -34,13 +36,15 @@ for situation in intro title; do
   "$native/gobrun_snapshot" "$situation" "$scratch/$situation.png" || fail "no native $situation snapshot"
 done
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$scratch/server.log" 2>&1 &
+# The server prints its port once it listens.
+python3 "$here/lib/serve.py" "$site" >"$scratch/port" 2>"$scratch/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start"
+  [ -s "$scratch/port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start: $(cat "$scratch/server.log")"
   sleep 0.1
 done
+port=$(cat "$scratch/port")
+[ -n "$port" ] || fail "the web server did not say its port"
 
 node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
