@@ -1,6 +1,7 @@
 // wave-out.js -- the page's sound device on the browser's audio thread: plays the game's written
 // buffers in the order they came, at the context's own rate (resampled when the browser would not
-// run at the stream's), and hands each buffer back the moment its last sample is out.
+// run at the stream's), and hands each buffer back the moment its last sample is rendered; the page
+// reports it done once that sample has been heard.
 //
 // The page's thread posts each written buffer here as an Int16Array it gives up; it comes back in
 // the done message and is filled again, so the same few buffers go round. Until the next one
@@ -50,7 +51,11 @@ class WaveOutProcessor extends AudioWorkletProcessor {
       while (this.blocks.length && this.at >= this.blocks[0].samples.length) {
         const done = this.blocks.shift();
         this.at -= done.samples.length;
-        this.port.postMessage({done: done.epoch, samples: done.samples}, [done.samples.buffer]);
+        // The frame after its last sample, and the stream samples still queued behind it.
+        let ahead = -this.at;
+        for (const block of this.blocks) ahead += block.samples.length;
+        this.port.postMessage({done: done.epoch, samples: done.samples, end: currentFrame + i + 1, ahead},
+                              [done.samples.buffer]);
       }
     }
     return true;

@@ -1,6 +1,6 @@
 // web_audio.cpp -- the browser's wave-out device: a Web Audio context whose worklet (wave-out.js)
-// plays the written buffers in order and reports each one back once played, when the device hands
-// it to the callback as done.
+// plays the written buffers in order and gives each one back once rendered; the device hands it to
+// the callback as done once it has been heard.
 //
 // The page's thread writes and gets buffers back between frames, never inside one; the worklet
 // runs on the browser's audio thread and sees only copies. The browser keeps a new context
@@ -40,6 +40,7 @@ EM_JS(int, OpenContext, (int ARate), {
     try { context = new Context(); } catch (e2) { return 0; }
   }
   if (!context.audioWorklet) { context.close(); return 0; }
+  var RingMarginMs = 30;  // what the page's thread may be late by, in a long frame, before the sound gaps
   var audio = {context: context, node: null, waiting: [], spare: [], epoch: 0, heldHidden: false, loudFrame: -1};
   // A resume the browser refuses is tried again at the next gesture; a hidden page waits until shown.
   audio.resume = function() {
@@ -58,11 +59,22 @@ EM_JS(int, OpenContext, (int ARate), {
   audio.send = function(samples) {
     audio.node.port.postMessage({epoch: audio.epoch, samples: samples}, [samples.buffer]);
   };
+  // A buffer is done once its last sample has been heard, not when the worklet has rendered it:
+  // reported at rendering, its refill would queue behind the browser's output latency as well as
+  // behind the ring. It waits no longer than the ring can spare, so the worklet never runs dry.
   audio.receive = function(e) {
     var m = e.data;
     if (m.samples || m.returned) audio.spare.push(m.samples || m.returned);
-    if (m.samples && m.done === audio.epoch) _GobRunBufferPlayed();
     if (m.loud !== undefined) audio.loudFrame = m.loud;
+    if (!m.samples || m.done !== audio.epoch) return;
+    var at = context.getOutputTimestamp ? context.getOutputTimestamp() : {performanceTime: 0};
+    var heard = at.performanceTime > 0
+      ? at.performanceTime + (m.end / context.sampleRate - at.contextTime) * 1000
+      : performance.now() + (m.end / context.sampleRate - context.currentTime + context.baseLatency + (context.outputLatency || 0)) * 1000;
+    var spare = m.ahead / ARate * 1000 - RingMarginMs;
+    var wait = Math.max(0, Math.min(heard - performance.now(), spare));
+    var epoch = audio.epoch;
+    setTimeout(function() { if (Module.gobrunAudio === audio && audio.epoch === epoch) _GobRunBufferPlayed(); }, wait);
   };
   context.onstatechange = audio.visibility;  // a context that starts by itself in a hidden page
   audio.gestures = ["keydown", "mousedown", "pointerdown", "touchend"];

@@ -7,13 +7,15 @@ const path = require('path');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Runs ABody(browser) in a fresh headless Chromium and returns what it returns.
-async function withChromium(APuppeteer, ABody) {
+// Runs ABody(browser) in a fresh headless Chromium and returns what it returns. With
+// AOptions.sound the browser's sound reaches the sound server (puppeteer mutes it otherwise).
+async function withChromium(APuppeteer, ABody, AOptions = {}) {
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobrun-chromium-'));
-  const browser = await APuppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile});
+  const browser = await APuppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, userDataDir: profile,
+                                           ignoreDefaultArgs: AOptions.sound ? ['--mute-audio'] : []});
   try {
     return await ABody(browser);
   } finally {
