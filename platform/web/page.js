@@ -12,9 +12,10 @@
   }
 
   function fail(AWhy) {
+    const started = window.Module.gobrunFrames > 0;
     status.className = 'failed';
     status.hidden = false;
-    say(`GobRun could not start: ${AWhy}. Reload the page to try again.`);
+    say(`GobRun ${started ? 'has stopped' : 'could not start'}: ${AWhy}. Reload the page to try again.`);
   }
 
   const kilobytes = (ABytes) => Math.ceil(ABytes / 1024);
@@ -66,7 +67,7 @@
     },
     onRuntimeInitialized: watchFirstFrame,
     onAbort(AWhat) {
-      fail(`it stopped at once (${AWhat})`);
+      fail(`its code failed (${AWhat})`);
     },
   };
 
