@@ -77,6 +77,7 @@ EM_JS(int, OpenContext, (int ARate), {
     setTimeout(function() { if (Module.gobrunAudio === audio && audio.epoch === epoch) _GobRunBufferPlayed(); }, wait);
   };
   context.onstatechange = audio.visibility;  // a context that starts by itself in a hidden page
+  audio.visibility();
   audio.gestures = ["keydown", "mousedown", "pointerdown", "touchend"];
   audio.gestures.forEach(function(type) { window.addEventListener(type, audio.resume, true); });
   document.addEventListener("visibilitychange", audio.visibility);

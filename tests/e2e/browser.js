@@ -238,6 +238,7 @@ async function main() {
     const rival = await openPage(browser, requests);
     check(await waitFor(js, `Module._GobRunKeyboard(${VK_UP}) === 0`, 2), 'without the focus no key reads down');
     check(await waitFor(js, "gobrunTest.state().audioState === 'suspended'", 2), "the hidden page's sound is suspended");
+    await sleep(200);  // buffers heard before that may still be reported done
     const held = await js('gobrunTest.state().samples');
     check(await waitFor(rival.js, 'gobrunTest.state().frames > 0', 10), 'the splash is presented in the other tab');
     const clicked = Date.now();
