@@ -40,7 +40,7 @@ EM_JS(int, OpenContext, (int ARate), {
     try { context = new Context(); } catch (e2) { return 0; }
   }
   if (!context.audioWorklet) { context.close(); return 0; }
-  var RingMarginMs = 30;  // what the page's thread may be late by, in a long frame, before the sound gaps
+  var RingMarginMs = 20;  // how late the page's thread may be, in a long frame, before the sound gaps
   var audio = {context: context, node: null, waiting: [], spare: [], epoch: 0, heldHidden: false, loudFrame: -1};
   // A resume the browser refuses is tried again at the next gesture; a hidden page waits until shown.
   audio.resume = function() {
