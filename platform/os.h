@@ -125,9 +125,16 @@ std::string ExecutablePath();
 // Nothing happens when the PNG cannot be read.
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng);
 
+// ---- Main loop -------------------------------------------------------------------------------
+// Runs APass until it returns false: natively a plain loop that returns when it ends; in the
+// browser one pass per animation frame, returning at once, since the page's thread must go back
+// to the browser between frames. Whatever the program does at its end, its last pass does.
+void RunMainLoop(bool (*APass)());
+
 // ---- Shutdown --------------------------------------------------------------------------------
 // Ends every library the back end started (fonts, windowing, the system layer) in the reverse order
-// of their start. Called once on the way out, after every window and the sound device are closed.
+// of their start. Called once on the way out, after every window and the sound device are closed;
+// in the browser the page's listeners go and the page says the game has ended.
 void Shutdown();
 
 // ---- Text ------------------------------------------------------------------------------------
