@@ -11,14 +11,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 win=${2:-$root/build-win32}
 . "$here/lib/xvfb.sh"
-version=0.3.9
+# The version and the written manual page and metainfo, as the build configured them.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 id=io.github.gobrun.gobrun
 for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb cpack unzip file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
 done
 
-# ---- The sources: manual page, desktop entry, metainfo.
-groff -man -ww -Tutf8 "$root/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
+# ---- The sources: manual page, desktop entry, metainfo (the last as written with the version).
+groff -man -ww -Tutf8 "$build/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
 [ ! -s "$scratch/groff.err" ] || fail "the manual page renders with warnings: $(cat "$scratch/groff.err")"
 for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS'; do
   grep -q "^$section" <(sed 's/.\x08//g' "$scratch/man.txt") || fail "the manual page has no $section"
@@ -31,7 +33,7 @@ validate_metainfo() {
     fail "metainfo does not validate: $(cat "$scratch/appstream.out")"
   ! grep -E '^[EWIP]: ' "$scratch/appstream.out" || fail "metainfo: $(cat "$scratch/appstream.out")"
 }
-validate_metainfo "$root/resources/$id.metainfo.xml"
+validate_metainfo "$build/docs/$id.metainfo.xml"
 echo "sources: manual page, desktop entry and metainfo are clean"
 
 # ---- The Debian package.
