@@ -28,8 +28,9 @@ class TForm1 : public TForm, private TForm1State {
   void FormDestroy();
   void FormResize();
   void FormPaint();
-  int WMEraseBkgnd() { return 1; }  // the window is painted only by PresentFrame
   void AppIdle(bool& ADone);
+  // AppIdle's game half, which tests run without drawing: the clock, the keyboard, the simulation.
+  void AdvanceGame();
   void PresentFrame();
 
   // ---- Keyboard (game/input.cpp)
