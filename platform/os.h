@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class TBitmap;
 
@@ -138,18 +139,14 @@ void RunMainLoop(bool (*APass)());
 void Shutdown();
 
 // ---- Text ------------------------------------------------------------------------------------
-// One line of UTF-8 text in a box: the system's font AFontName or its closest match, APointSize
-// points at 96 pixels per inch, anti-aliased over what the bitmap holds.
-struct TextBox {
-  const char* FontName = "";
-  int PointSize = 9;
-  bool Bold = false;
-  uint32_t Color = 0;  // 0x00BBGGRR
-  int Align = 0;       // 0 left, 1 right, 2 centred within the box's width
-  // The line starts at Top; nothing is drawn outside the box.
-  int Left = 0, Top = 0, Width = 0, Height = 0;
+// One line of UTF-8 text as the system draws it: the font AFontName or its closest match, APixels
+// pixels to the em, anti-aliased. The forms layer aligns, clips and lays it over a bitmap.
+struct TextMask {
+  int Width = 0;                  // the line's advance
+  int Height = 0;                 // from the line's top (above the ascenders) to below the descenders
+  std::vector<uint8_t> Coverage;  // Width x Height, row by row: 0 nothing of the letters, 255 all
 };
-// False when no font could be had; then nothing is drawn.
-bool DrawTextLine(TBitmap& ABitmap, const std::string& AText, const TextBox& ABox);
+// False when no font could be had; then the mask is empty.
+bool RenderTextLine(const std::string& AText, const char* AFontName, int APixels, bool ABold, TextMask& AMask);
 
 }  // namespace os

@@ -248,18 +248,53 @@ TEST_F(SplashTest, DrawsTheTitleLineOverThePictureInItsBox) {
     const headless::TTextCall& t = headless::TextCalls()[0];
     EXPECT_EQ(t.Text, std::string("GOB RUN  -  v") + SplashVersion);
     EXPECT_EQ(t.FontName, "Segoe UI");
-    EXPECT_EQ(t.PointSize, 15);
+    EXPECT_EQ(t.Pixels, 20);  // 15 points at 96 pixels per inch
     EXPECT_TRUE(t.Bold);
-    EXPECT_EQ(t.Color, 0x00FFF55Au);
-    EXPECT_EQ(t.Align, 2);  // centred
-    EXPECT_EQ(t.Left, 20);
-    EXPECT_EQ(t.Top, 489);
-    EXPECT_EQ(t.Width, 920);
-    EXPECT_EQ(t.Height, 36);
     // The headless glyphs are 11-pixel blocks: the 18 characters start at x 20 + (920 - 198) / 2.
     EXPECT_EQ(PixelOf(splash.Surface(), 385, 495), 0x00FFF55Au);  // inside the G, drawn after the picture
     EXPECT_EQ(PixelOf(splash.Surface(), 385, 530), picture ? Red : 0u);
   }
+}
+
+// The label's own work on the system's letters: placed in its box by the alignment, cut to the
+// box, and each pixel the font's colour in the share of its coverage over what lay below. "AB" is
+// two 11 x 20 headless cells, 22 pixels wide, drawn at half coverage into a box 12 pixels tall.
+TEST(TextLabel, AlignsClipsAndBlendsTheLine) {
+  struct TCase {
+    TAlignment Alignment;
+    int BoxWidth;
+    int FirstX, LastX;  // the columns the letters cover
+  };
+  const TCase cases[] = {{taLeftJustify, 30, 10, 31},
+                         {taRightJustify, 30, 18, 39},
+                         {taCenter, 30, 14, 35},
+                         {taLeftJustify, 16, 10, 25},    // cut at the box's right side
+                         {taRightJustify, 16, 10, 25}};  // and at its left
+  constexpr TColor Below = 0x00204060, Letters = 0x00FF8000;
+  constexpr TColor Half = 0x00906030;  // (letters x 128 + below x 127) / 255, rounded
+  headless::Reset();
+  headless::SetTextCoverage(128);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alignment " << int(c.Alignment) << ", box " << c.BoxWidth);
+    TBitmap target;
+    target.SetSize(60, 30);
+    target.Canvas().Brush.Color = Below;
+    target.Canvas().FillRect(0, 0, 60, 30);
+    TLabel label;
+    label.Bounds = TBounds{10, 5, c.BoxWidth, 12};
+    label.Alignment = c.Alignment;
+    label.Font.Size = 15;
+    label.Font.Color = Letters;
+    label.Caption = "AB";
+    label.Paint(target);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 5), Half);
+    EXPECT_EQ(PixelOf(target, c.LastX, 16), Half);
+    EXPECT_EQ(PixelOf(target, c.FirstX - 1, 10), Below);
+    EXPECT_EQ(PixelOf(target, c.LastX + 1, 10), Below);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 4), Below);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 17), Below);  // the cells are 20 tall: cut at the box's foot
+  }
+  headless::Reset();
 }
 
 TEST_F(SplashTest, EnterEscapeAndSpaceCloseItAndOtherKeysDoNot) {
