@@ -87,6 +87,9 @@ class TForm1 : public TForm, private TForm1State {
 
   static void IdleHandler(void* AForm, bool& ADone);
 
+  // The points of an eaten ghost or fruit, shown at (AX, AY) for ASeconds; a new one replaces the last.
+  void ShowScorePopup(double AX, double AY, int APoints, double ASeconds);
+
   // The loading step of ResetLevel: the template into the grid, dots counted, fruit flags cleared.
   void LoadMazeGrid();
 

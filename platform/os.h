@@ -104,11 +104,11 @@ struct WaveHeader {
 };
 
 using WaveOutHandle = intptr_t;  // 0: none
-using WaveOutProc = void (*)(WaveOutHandle ADevice, uint32_t AMessage, void* AInstance, WaveHeader* AHeader,
-                             uintptr_t AParam2);
+using WaveOutCallback = void (*)(WaveOutHandle ADevice, uint32_t AMessage, void* AInstance, WaveHeader* AHeader,
+                                 uintptr_t AParam2);
 
 // 0 on success, like the system API; anything else leaves *ADevice untouched.
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance);
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance);
 uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader);
 uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader);
 // Stops playback at once and hands every queued header back through the callback; when it
