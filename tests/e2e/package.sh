@@ -4,12 +4,13 @@
 # with its dependencies and passes lintian without errors or warnings, the game installed from it
 # fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
 # the stripped self-contained exe with LICENSE and README.txt.
-# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to build-win32 at the root)
+# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to the preset's, build-win32)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-win=${2:-$root/build-win32}
+. "$here/lib/folders.sh"
+win=${2:-$windows_build}
 . "$here/lib/xvfb.sh"
 # The version and the written manual page and metainfo, as the build configured them.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -106,8 +107,7 @@ window=$(wait_window '^GobRun$' 15) || fail "the installed game opened no window
 press_key "$window" Return
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a sound device: $(cat "$scratch/mute.log")"
-end_game "$window" 15
-[ "$game_status" -eq 0 ] || fail "the mute game exited with $game_status"
+end_game "$window" 15 "the mute game"
 echo "without a sound device: played and quit with exit 0"
 
 # ---- The Windows zip, from the cross build.
