@@ -76,6 +76,7 @@ end_game() {
   wait "$game_pid" || status=$?
   game_pid=""
   [ "$status" -eq 0 ] || fail "$what exited with status $status: $(grep -v ALSA "$scratch/game.log" | head -12)"
+  game_status=0  # for scripts that still read it
 }
 # launch_game [env ARGUMENTS...]: starts $game in the background with those environment settings,
 # its output in $scratch/game.log, and sets $game_pid.
