@@ -1,5 +1,5 @@
 // main.cpp -- the program's entry: the splash, then the game window and its message loop.
-#include <cstdio>
+#include <string>
 
 #include "app/splash.h"
 #include "game/form.h"
@@ -16,7 +16,8 @@ int RunGame() {
   if (Application.Terminated()) return 0;
   TForm1 form;
   if (!form.Handle()) {
-    std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
+    const std::string line = std::string("gobrun: cannot open the game window: ") + os::LastError();
+    os::ReportLine(line.c_str());
     return 1;
   }
   os::SetWindowIcon(form.Handle(), os::FindResource("MAINICON"));  // the game's icon, as the splash has

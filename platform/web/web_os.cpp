@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -289,6 +290,8 @@ bool ProcessMessages() {
 void WaitMessage(uint32_t) {}
 
 const char* LastError() { return ""; }
+// The page's console takes every line at once.
+void ReportLine(const char* ALine) { std::fprintf(stderr, "%s\n", ALine); }
 
 // The page keeps no library of its own running: its listeners go with DetachPage.
 void Shutdown() {}

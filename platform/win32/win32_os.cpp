@@ -374,6 +374,24 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
+// A GUI program usually has no standard error at all; when it was given one, a pipe is switched to
+// not waiting for the one write, so a pipe nobody reads drops the line instead of holding the game.
+void ReportLine(const char* ALine) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  const std::string line = std::string(ALine) + "\r\n";
+  const DWORD type = GetFileType(err);
+  DWORD written = 0;
+  if (type == FILE_TYPE_PIPE) {
+    DWORD noWait = PIPE_NOWAIT, wait = PIPE_WAIT;
+    if (!SetNamedPipeHandleState(err, &noWait, nullptr, nullptr)) return;
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    SetNamedPipeHandleState(err, &wait, nullptr, nullptr);
+  } else if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) {
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+}
+
 void Shutdown() {
   if (gFineTimer) timeEndPeriod(1);
   gFineTimer = false;
