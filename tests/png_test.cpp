@@ -161,9 +161,10 @@ std::vector<TColourCase> ColourCases() {
     TColourCase c{"16-bit RGB", {}, {}};
     c.Recipe.Width = 2;
     c.Recipe.Depth = 16;
-    // little-endian samples: 0xFFFF, 0x0000, 0x8080 / 0x1234, 0x00FF, 0xFF00
+    // little-endian samples: 0xFFFF, 0x0000, 0x8080 / 0x1234, 0x00FF, 0xFF00; each keeps its high
+    // byte, as every coder's own conversion does
     c.Recipe.Rows = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x34, 0x12, 0xFF, 0x00, 0x00, 0xFF};
-    c.Rgba = {255, 0, 128, 255, 18, 1, 254, 255};
+    c.Rgba = {255, 0, 128, 255, 18, 0, 255, 255};
     cases.push_back(c);
   }
   {
