@@ -13,7 +13,9 @@ here=$(dirname "$0")
 
 # Leaks are looked for at exit. The suppressions name only system libraries that keep memory of
 # their own after a proper shutdown, never our code.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The full stack of each allocation (not only the frames with frame pointers, which stop at the first
+# system library) lets a suppression name the function inside that library.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lib/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
