@@ -1,15 +1,13 @@
 // png_cases_test.cpp -- one answer from every PNG coder: each file of tests/png-cases and each
 // made-up case of tests/png_cases.h is refused by the shared reader, or decoded to the same pixels
 // by libpng and by stb_image, and that answer is the one in tests/png-cases/answers.txt, which the
-// Windows coder is held to under Wine. The coders' own answers to the raw file are printed beside,
-// for the record. GOBRUN_WRITE_PNG_ANSWERS=PATH writes the answers file anew.
+// Windows coder is held to under Wine. GOBRUN_WRITE_PNG_ANSWERS=PATH writes the answers file anew.
 #include "tests/png_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -62,21 +60,11 @@ std::string Written;  // the answers, for GOBRUN_WRITE_PNG_ANSWERS
 
 void ExpectOneAnswer(const std::string& AName, const std::vector<uint8_t>& AData, int AValid) {
   SCOPED_TRACE(AName);
-  // Before: each coder given the file as it is.
-  TPngHeader raw;
+  TPngHeader header;
   std::vector<uint8_t> checked;
-  const bool valid = ReadCheckedPng(AData, checked, raw);
-  if (!valid) {
-    // The raw header is still needed by the coders for their size check.
-    raw.Width = AData.size() >= 24 ? (AData[16] << 24 | AData[17] << 16 | AData[18] << 8 | AData[19]) : 0;
-    raw.Height = AData.size() >= 24 ? (AData[20] << 24 | AData[21] << 16 | AData[22] << 8 | AData[23]) : 0;
-  }
-  const TAnswer libpngRaw = Decode(DecodeWithLibpng, AData, raw), stbRaw = Decode(DecodeWithStb, AData, raw);
-  // After: what the reader lets through, through each coder.
-  const TAnswer libpng = valid ? Decode(DecodeWithLibpng, checked, raw) : TAnswer{};
-  const TAnswer stb = valid ? Decode(DecodeWithStb, checked, raw) : TAnswer{};
-  std::cout << "  " << AName << ": raw libpng " << Describe(libpngRaw) << ", raw stb " << Describe(stbRaw)
-            << " | checked libpng " << Describe(libpng) << ", checked stb " << Describe(stb) << "\n";
+  const bool valid = ReadCheckedPng(AData, checked, header);
+  const TAnswer libpng = valid ? Decode(DecodeWithLibpng, checked, header) : TAnswer{};
+  const TAnswer stb = valid ? Decode(DecodeWithStb, checked, header) : TAnswer{};
   if (AValid >= 0) {
     EXPECT_EQ(valid, AValid == 1);
   }

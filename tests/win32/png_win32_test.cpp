@@ -4,13 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/neutral/canvas.h"
 #include "platform/png/png.h"
-#include "platform/png/png_coder.h"
 #include "tests/png_cases.h"
 
 namespace {
@@ -112,42 +110,13 @@ TEST(Win32Png, FilesWithUnicodeNamesAreWrittenAndRead) {
 }
 
 // One answer from every coder: the Windows Imaging Component gives, for every case, the answer the
-// other coders give (kept in answers.txt). What it gives to the raw file is printed for the record.
-class TCollect final : public TPngSink {
- public:
-  bool Begin(int AWidth, int AHeight) override {
-    Width = AWidth;
-    Height = AHeight;
-    Rgba.assign(static_cast<size_t>(AWidth) * AHeight * 4, 0);
-    return true;
-  }
-  void Put(int AX, int AY, int AXStep, int ACount, const uint8_t* APixels, int ARedAt) override {
-    for (int i = 0; i < ACount; ++i, APixels += 4) {
-      uint8_t* p = Rgba.data() + (static_cast<size_t>(AY) * Width + AX + i * AXStep) * 4;
-      p[0] = APixels[ARedAt], p[1] = APixels[1], p[2] = APixels[2 - ARedAt], p[3] = APixels[3];
-    }
-  }
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Rgba;
-};
-
+// other coders give (kept in answers.txt).
 void ExpectTheAnswer(const std::map<std::string, std::string>& AAnswers, const std::string& AName,
                      const std::vector<uint8_t>& AData) {
   SCOPED_TRACE(AName);
   TPngImage image;
   const bool loaded = image.LoadFromMemory(AData);
   const std::string answer = png_cases::Answer(loaded, image.Width(), image.Height(), image.Rgba());
-  TPngHeader raw;
-  if (AData.size() >= 24) {
-    raw.Width = AData[16] << 24 | AData[17] << 16 | AData[18] << 8 | AData[19];
-    raw.Height = AData[20] << 24 | AData[21] << 16 | AData[22] << 8 | AData[23];
-  }
-  TCollect sink;
-  const bool rawLoaded =
-      raw.Width > 0 && raw.Height > 0 && raw.Width <= 64 && raw.Height <= 64 && DecodeWithWic(AData, raw, sink);
-  std::cout << "  " << AName << ": raw WIC "
-            << png_cases::Short(png_cases::Answer(rawLoaded, sink.Width, sink.Height, sink.Rgba)) << " | checked WIC "
-            << png_cases::Short(answer) << "\n";
   const auto kept = AAnswers.find(AName);
   ASSERT_NE(kept, AAnswers.end()) << "no answer kept";
   EXPECT_EQ(answer, kept->second);
