@@ -403,6 +403,26 @@ TEST_F(PngMemoryTest, TheLargestPictureIntoABitmapCostsLittleMoreThanTheBitmap) 
   }
 }
 
+// Text, profiles and private chunks play no part in the picture: they are read in small pieces for
+// their checksums and dropped, so no coder ever gets them and none costs memory, however large.
+TEST_F(PngMemoryTest, ChunksThePictureDoesNotNeedCostNoMemory) {
+  const std::vector<uint8_t> small = SmallRgb();
+  std::vector<uint8_t> chunk(12 + (size_t{16} << 20), 'x');
+  const uint32_t length = static_cast<uint32_t>(chunk.size() - 12);
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  std::memcpy(chunk.data() + 4, "zTXt", 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, length + 4));
+  for (int i = 0; i < 4; ++i) chunk[chunk.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  std::vector<uint8_t> data(small.begin(), small.begin() + 33);  // the signature and the header
+  data.insert(data.end(), chunk.begin(), chunk.end());
+  data.insert(data.end(), small.begin() + 33, small.end());
+  for (const TLoad& load : LoadEveryWay(data)) {
+    SCOPED_TRACE(load.Loader);
+    EXPECT_TRUE(load.Loaded);
+    EXPECT_LT(load.PeakBytes, size_t{1} << 20);
+  }
+}
+
 TEST(Png, LoadsFromFileAndRoundTripsTheEncoder) {
   const std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) / ("gobrun_png_test_" + std::to_string(std::random_device{}()));
