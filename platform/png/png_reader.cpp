@@ -455,11 +455,17 @@ bool ReadChecked(TByteSource& ASource, std::vector<uint8_t>& APng, TPngHeader& A
   std::vector<uint64_t> rowBytes;
   std::vector<uint32_t> rowCounts;
   uint64_t expected = 0;
+  uint64_t fileBytes = 8;
   for (;;) {
     if (!ASource.Read(head, 8)) return false;
     const uint32_t length = ReadBigEndian32(head);
     const uint8_t* type = head + 4;
     if (length > 0x7FFFFFFFu || !std::all_of(type, type + 4, IsLetter)) return false;
+    // A whole PNG of the largest picture we take stays far below this; a longer file is refused
+    // before the chunk that would pass it is read.
+    constexpr uint64_t MaxFileBytes = uint64_t{512} << 20;
+    fileBytes += uint64_t{length} + 12;
+    if (fileBytes > MaxFileBytes) return false;
     auto is = [type](const char* AName) { return std::memcmp(type, AName, 4) == 0; };
     if (!seenHeader && !is("IHDR")) return false;
     const bool critical = type[0] < 'a';
