@@ -22,7 +22,7 @@ clang++ "${flags[@]}" -DGOBRUN_PNG_SECOND_CODER -isystem /usr/include/stb -c "$r
   -o "$out/png_stb.o"
 clang++ "${flags[@]}" $(pkg-config --cflags libpng) \
   "$root/tests/fuzz/png_fuzz.cpp" "$root"/platform/png/*.cpp "$root/platform/png/libpng/png_libpng.cpp" \
-  "$root"/platform/neutral/canvas*.cpp "$out/png_stb.o" $(pkg-config --libs libpng) -o "$out/png_fuzz"
+  "$root"/platform/neutral/canvas_*.cpp "$out/png_stb.o" $(pkg-config --libs libpng) -o "$out/png_fuzz"
 
 # Seeds: the committed corpus, the game's icons, and 8 x 8 pictures in each colour type and depth, plain and interlaced.
 cp "$root"/tests/fuzz/seeds/* "$root"/resources/icons/gobrun-16.png "$root"/resources/icons/gobrun-32.png "$out/seeds/"
