@@ -38,11 +38,15 @@ inline void Chunk(std::vector<uint8_t>& AOut, const std::string& AType, const st
 
 // ARaw (filtered rows) as a zlib stream of one stored block; AAdlerFix is added to the checksum.
 inline std::vector<uint8_t> Zlib(const std::vector<uint8_t>& ARaw, uint32_t AAdlerFix = 0, bool ADictionary = false) {
-  std::vector<uint8_t> out = {0x78, static_cast<uint8_t>(ADictionary ? 0xBB : 0x01)};
   const uint16_t n = static_cast<uint16_t>(ARaw.size());
-  out.insert(out.end(), {1, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(~n),
-                         static_cast<uint8_t>(~n >> 8)});
-  out.insert(out.end(), ARaw.begin(), ARaw.end());
+  std::vector<uint8_t> out = {0x78,
+                              static_cast<uint8_t>(ADictionary ? 0xBB : 0x01),
+                              1,
+                              static_cast<uint8_t>(n),
+                              static_cast<uint8_t>(n >> 8),
+                              static_cast<uint8_t>(~n),
+                              static_cast<uint8_t>(~n >> 8)};
+  for (uint8_t v : ARaw) out.push_back(v);  // not insert: gcc 12 at -O2 sees a false overflow there
   uint32_t a = 1, b = 0;
   for (uint8_t v : ARaw) a = (a + v) % 65521, b = (b + a) % 65521;
   Put32(out, (b << 16 | a) + AAdlerFix);
