@@ -43,11 +43,9 @@ class TCollect final : public TPngSink {
   TAnswer Answer;
 };
 
-using TDecode = bool (*)(std::span<const uint8_t>, const TPngHeader&, TPngSink&);
-
-TAnswer Decode(TDecode ADecode, std::span<const uint8_t> APng, const TPngHeader& AHeader) {
+TAnswer Decode(TPngDecode ADecode, const TCheckedPng& APng) {
   TCollect sink;
-  sink.Answer.Decoded = ADecode(APng, AHeader, sink);
+  sink.Answer.Decoded = DecodeCheckedPng(APng, ADecode, sink);
   if (!sink.Answer.Decoded) sink.Answer = {};
   return sink.Answer;
 }
@@ -60,11 +58,10 @@ std::string Written;  // the answers, for GOBRUN_WRITE_PNG_ANSWERS
 
 void ExpectOneAnswer(const std::string& AName, const std::vector<uint8_t>& AData, int AValid) {
   SCOPED_TRACE(AName);
-  TPngHeader header;
-  std::vector<uint8_t> checked;
-  const bool valid = ReadCheckedPng(AData, checked, header);
-  const TAnswer libpng = valid ? Decode(DecodeWithLibpng, checked, header) : TAnswer{};
-  const TAnswer stb = valid ? Decode(DecodeWithStb, checked, header) : TAnswer{};
+  TCheckedPng checked;
+  const bool valid = ReadCheckedPng(AData, checked);
+  const TAnswer libpng = valid ? Decode(DecodeWithLibpng, checked) : TAnswer{};
+  const TAnswer stb = valid ? Decode(DecodeWithStb, checked) : TAnswer{};
   if (AValid >= 0) {
     EXPECT_EQ(valid, AValid == 1);
   }

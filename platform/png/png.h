@@ -9,7 +9,7 @@
 #include <vector>
 
 class TBitmap;
-struct TPngHeader;
+struct TCheckedPng;
 
 // Pictures larger than this on a side, or holding more pixels than PngMaxPixels, are refused
 // before anything is allocated for them.
@@ -36,7 +36,7 @@ class TPngImage {
   void AssignTo(TBitmap& ABitmap) const;
 
  private:
-  bool Decode(const std::vector<uint8_t>& APng, const TPngHeader& AHeader);
+  bool Decode(const TCheckedPng& APng);
 
   int FWidth = 0;
   int FHeight = 0;

@@ -38,9 +38,10 @@ class TPngSink {
 // file's palette are opaque black (the palette is filled out with it), 16-bit samples keep their
 // high byte, no gamma, profile or background is applied, transparency keys become alpha 0.
 //
-// APng is signature, IHDR, PLTE (palette pictures only), tRNS (when the file had one), one IDAT
-// holding the whole zlib stream, already checked, and IEND. False when the coder itself fails
-// (out of memory, the system's decoder missing); the sink may then hold part of a picture.
+// A coder decodes one strip of the picture's rows at a time, each a PNG of its own: signature,
+// IHDR (never interlaced), PLTE (palette pictures only), tRNS (when the file had one), one IDAT
+// holding the rows unfiltered in stored blocks, and IEND. False when the coder itself fails (out
+// of memory, the system's decoder missing).
 bool DecodeWithLibpng(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink);
 bool DecodeWithStb(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink);
 bool DecodeWithWic(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink);
@@ -52,11 +53,24 @@ std::vector<uint8_t> EncodeWithWic(int AWidth, int AHeight, int AChannels, std::
 // The build's own coder: the one folder the build compiles without GOBRUN_PNG_SECOND_CODER.
 bool DecodeWithCoder(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink);
 
-// The shared half. Reads AData, or the regular file at APath in pieces of a bounded size, checks
-// it and rebuilds it into APng for a coder. False for anything but a whole, valid PNG within our
-// bounds, before anything is allocated for its pixels.
-bool ReadCheckedPng(std::span<const uint8_t> AData, std::vector<uint8_t>& APng, TPngHeader& AHeader);
-bool ReadCheckedPngFile(const std::string& APath, std::vector<uint8_t>& APng, TPngHeader& AHeader);
+// A PNG the shared half has checked whole and valid: what a picture needs of it.
+struct TCheckedPng {
+  TPngHeader Header;
+  std::vector<uint8_t> Palette;       // palette pictures: filled out to every index the depth names
+  std::vector<uint8_t> Transparency;  // the tRNS chunk's data, when the file had one
+  std::vector<uint8_t> Data;          // the zlib stream of every IDAT, checked
+};
+
+// The shared half. Reads AData, or the regular file at APath in pieces of a bounded size, and
+// checks it. False for anything but a whole, valid PNG within our bounds (out of memory too),
+// before anything is allocated for its pixels.
+bool ReadCheckedPng(std::span<const uint8_t> AData, TCheckedPng& APng);
+bool ReadCheckedPngFile(const std::string& APath, TCheckedPng& APng);
+
+using TPngDecode = bool (*)(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink);
+// Decodes APng through ADecode a strip at a time, into ASink, which alone holds the whole picture.
+// False when the coder fails; ASink may then hold part of the picture.
+bool DecodeCheckedPng(const TCheckedPng& APng, TPngDecode ADecode, TPngSink& ASink);
 
 // The system's half of the files: the regular file at APath opened for reading without waiting on
 // a pipe or a device (null for anything else), and APath created or emptied for writing.

@@ -59,17 +59,17 @@ class TBitmapSink final : public TPngSink {
 };
 
 // The coder into ASink; running out of memory anywhere on the way is a picture that does not load.
-bool DecodeInto(const std::vector<uint8_t>& APng, const TPngHeader& AHeader, TPngSink& ASink) {
+bool DecodeInto(const TCheckedPng& APng, TPngSink& ASink) {
   try {
-    return DecodeWithCoder(APng, AHeader, ASink);
+    return DecodeCheckedPng(APng, DecodeWithCoder, ASink);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool LoadBitmap(bool AChecked, const std::vector<uint8_t>& APng, const TPngHeader& AHeader, TBitmap& ABitmap) {
+bool LoadBitmap(bool AChecked, const TCheckedPng& APng, TBitmap& ABitmap) {
   TBitmapSink sink(ABitmap);
-  if (AChecked && DecodeInto(APng, AHeader, sink)) return true;
+  if (AChecked && DecodeInto(APng, sink)) return true;
   ABitmap.SetSize(0, 0);
   return false;
 }
@@ -82,27 +82,25 @@ void TPngImage::Clear() {
   FRgba.shrink_to_fit();
 }
 
-bool TPngImage::Decode(const std::vector<uint8_t>& APng, const TPngHeader& AHeader) {
+bool TPngImage::Decode(const TCheckedPng& APng) {
   TRgbaSink sink;
-  if (!DecodeInto(APng, AHeader, sink)) return false;
-  FWidth = AHeader.Width;
-  FHeight = AHeader.Height;
+  if (!DecodeInto(APng, sink)) return false;
+  FWidth = APng.Header.Width;
+  FHeight = APng.Header.Height;
   FRgba = std::move(sink.Rgba);
   return true;
 }
 
 bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
   Clear();
-  std::vector<uint8_t> png;
-  TPngHeader header;
-  return ReadCheckedPng(AData, png, header) && Decode(png, header);
+  TCheckedPng png;
+  return ReadCheckedPng(AData, png) && Decode(png);
 }
 
 bool TPngImage::LoadFromFile(const std::string& APath) {
   Clear();
-  std::vector<uint8_t> png;
-  TPngHeader header;
-  return ReadCheckedPngFile(APath, png, header) && Decode(png, header);
+  TCheckedPng png;
+  return ReadCheckedPngFile(APath, png) && Decode(png);
 }
 
 void TPngImage::AssignTo(TBitmap& ABitmap) const {
@@ -113,18 +111,16 @@ void TPngImage::AssignTo(TBitmap& ABitmap) const {
 
 bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap) {
   ABitmap.SetSize(0, 0);
-  std::vector<uint8_t> png;
-  TPngHeader header;
-  const bool checked = ReadCheckedPng(AData, png, header);
-  return LoadBitmap(checked, png, header, ABitmap);
+  TCheckedPng png;
+  const bool checked = ReadCheckedPng(AData, png);
+  return LoadBitmap(checked, png, ABitmap);
 }
 
 bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap) {
   ABitmap.SetSize(0, 0);
-  std::vector<uint8_t> png;
-  TPngHeader header;
-  const bool checked = ReadCheckedPngFile(APath, png, header);
-  return LoadBitmap(checked, png, header, ABitmap);
+  TCheckedPng png;
+  const bool checked = ReadCheckedPngFile(APath, png);
+  return LoadBitmap(checked, png, ABitmap);
 }
 
 std::vector<uint8_t> EncodePng(const TBitmap& ABitmap) {

@@ -7,6 +7,7 @@
 // another would show.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,25 +25,70 @@ void AppendBigEndian32(std::vector<uint8_t>& AOut, uint32_t AValue) {
   for (int shift = 24; shift >= 0; shift -= 8) AOut.push_back(static_cast<uint8_t>(AValue >> shift));
 }
 
-const std::array<uint32_t, 256>& CrcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
+// The CRC-32 a byte at a time (row 0), and four bytes at a time (rows 1 to 3 carry a byte through
+// the further rounds), as every chunk's data and each strip's pixels go through it.
+const std::array<std::array<uint32_t, 256>, 4>& CrcTables() {
+  static const std::array<std::array<uint32_t, 256>, 4> tables = [] {
+    std::array<std::array<uint32_t, 256>, 4> t{};
     for (uint32_t n = 0; n < 256; ++n) {
       uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
     }
+    for (uint32_t n = 0; n < 256; ++n)
+      for (int k = 1; k < 4; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
     return t;
   }();
-  return table;
+  return tables;
 }
 
 // A running CRC-32 as PNG keeps it: start from 0xFFFFFFFF, the chunk's value is the complement.
 uint32_t UpdateCrc(uint32_t ACrc, const uint8_t* AData, size_t ASize) {
-  const auto& table = CrcTable();
-  for (size_t i = 0; i < ASize; ++i) ACrc = table[(ACrc ^ AData[i]) & 0xFF] ^ (ACrc >> 8);
+  const auto& t = CrcTables();
+  size_t i = 0;
+  for (; i + 4 <= ASize; i += 4) {
+    ACrc ^=
+        uint32_t{AData[i]} | uint32_t{AData[i + 1]} << 8 | uint32_t{AData[i + 2]} << 16 | uint32_t{AData[i + 3]} << 24;
+    ACrc = t[3][ACrc & 0xFF] ^ t[2][(ACrc >> 8) & 0xFF] ^ t[1][(ACrc >> 16) & 0xFF] ^ t[0][ACrc >> 24];
+  }
+  for (; i < ASize; ++i) ACrc = t[0][(ACrc ^ AData[i]) & 0xFF] ^ (ACrc >> 8);
   return ACrc;
 }
+
+// A running Adler-32, its sums reduced only as often as they could overflow.
+struct TAdler {
+  uint32_t A = 1, B = 0, Run = 0;
+  void Add(uint8_t AByte) {
+    A += AByte;
+    B += A;
+    if (++Run == 5552) Reduce();
+  }
+  void Add(const uint8_t* AData, size_t ASize) {
+    while (ASize) {
+      const size_t n = std::min<size_t>(ASize, 5552 - Run);
+      uint32_t a = A, b = B;  // locals: the bytes read cannot alias them
+      for (size_t i = 0; i < n; ++i) {
+        a += AData[i];
+        b += a;
+      }
+      A = a;
+      B = b;
+      AData += n;
+      ASize -= n;
+      Run += static_cast<uint32_t>(n);
+      if (Run == 5552) Reduce();
+    }
+  }
+  void Reduce() {
+    A %= 65521;
+    B %= 65521;
+    Run = 0;
+  }
+  uint32_t Value() {
+    Reduce();
+    return B << 16 | A;
+  }
+};
 
 void AppendChunk(std::vector<uint8_t>& AOut, const char* AType, const uint8_t* AData, size_t ASize) {
   AppendBigEndian32(AOut, static_cast<uint32_t>(ASize));
@@ -98,6 +144,23 @@ class TFileSource final : public TByteSource {
 
 // ---- The zlib stream ------------------------------------------------------------------------------
 
+// One pass of the picture's rows (the only one of a picture that is not interlaced): where its
+// pixels lie in the picture and how its rows are stored.
+struct TPass {
+  int X0 = 0, Y0 = 0, DX = 1, DY = 1;
+  uint32_t Cols = 0, Rows = 0;
+  uint64_t Bytes = 0;  // a row's bytes behind its filter byte
+};
+
+// Receives the rows of each pass in order, unfiltered.
+class TRowReceiver {
+ public:
+  virtual bool Row(const TPass& APass, const uint8_t* ABytes) = 0;
+
+ protected:
+  ~TRowReceiver() = default;
+};
+
 // One Huffman code of a deflate block as a table looked up by the next Bits bits of input, least
 // significant first: each entry is the symbol times 16 plus the code's length, 0 where no code is.
 struct THuffman {
@@ -141,13 +204,14 @@ struct THuffman {
 };
 
 // Inflates a zlib stream whose output must be exactly the filtered rows of the picture: checks
-// the stream's header, every block, each row's filter type, the length and the Adler-32.
+// the stream's header, every block, each row's filter type, the length and the Adler-32. With a
+// receiver, hands it each row unfiltered as it completes.
 class TInflateCheck {
  public:
-  TInflateCheck(std::span<const uint8_t> AInput, const std::vector<uint64_t>& ARowBytes,
-                const std::vector<uint32_t>& ARowCounts)
-      : FIn(AInput), FRowBytes(ARowBytes), FRowCounts(ARowCounts) {
-    for (size_t p = 0; p < FRowBytes.size(); ++p) FExpected += FRowCounts[p] * (1 + FRowBytes[p]);
+  TInflateCheck(std::span<const uint8_t> AInput, const std::vector<TPass>& APasses, int ABitsPerPixel,
+                TRowReceiver* AReceiver = nullptr)
+      : FIn(AInput), FPasses(APasses), FPixelBytes(std::max(1, ABitsPerPixel / 8)), FReceiver(AReceiver) {
+    for (const TPass& pass : FPasses) FExpected += pass.Rows * (1 + pass.Bytes);
   }
 
   bool Run() {
@@ -180,12 +244,12 @@ class TInflateCheck {
       if (!Take(8, byte)) return false;
       adler = adler << 8 | byte;
     }
-    if (FBitCount != 0 || FPos != FIn.size() || FOut != FExpected) return false;
+    if (FBitCount != 0 || FPos != FIn.size() || FOut != FExpected || !Consume()) return false;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // The fuzzer cannot compute checksums; every coder is told to ignore this one too.
     return true;
 #else
-    return adler == (FAdlerB << 16 | FAdlerA);
+    return adler == FAdler.Value();
 #endif
   }
 
@@ -217,26 +281,76 @@ class TInflateCheck {
     return true;
   }
 
-  // One byte of output: it must be within the picture's rows and each row must start with a
-  // filter type PNG knows.
+  // One byte of output, into the window; the picture's rows can hold no more than they expect.
   bool Put(uint8_t AByte) {
     if (FOut == FExpected) return false;
-    if (FOut == FNextRow) {
-      if (AByte > 4) return false;
-      while (FRowsLeft == 0) {
-        FRowsLeft = FRowCounts[FPass];
-        FRowLength = 1 + FRowBytes[FPass];
-        ++FPass;
+    FWindow[FOut++ & WindowMask] = AByte;
+    return FOut - FConsumed < ConsumeAt || Consume();
+  }
+
+  // The output not yet looked at, in runs: each row must start with a filter type PNG knows; the
+  // Adler-32 takes every byte, the receiver every row.
+  bool Consume() {
+    while (FConsumed < FOut) {
+      const uint8_t* at = &FWindow[FConsumed & WindowMask];
+      if (FConsumed == FNextRow) {
+        if (*at > 4) return false;
+        while (FRowsLeft == 0) {
+          FRowsLeft = FPasses[FPass].Rows;
+          FRowLength = 1 + FPasses[FPass].Bytes;
+          if (FReceiver) {
+            FRow.assign(FPasses[FPass].Bytes, 0);
+            FPrevious.assign(FPasses[FPass].Bytes, 0);
+          }
+          ++FPass;
+        }
+        --FRowsLeft;
+        FNextRow += FRowLength;
+        FFilter = *at;
+        FColumn = 0;
+        FAdler.Add(*at);
+        ++FConsumed;
+        continue;
       }
-      --FRowsLeft;
-      FNextRow += FRowLength;
+      const size_t n = static_cast<size_t>(std::min({FOut, FNextRow, (FConsumed | WindowMask) + 1}) - FConsumed);
+      FAdler.Add(at, n);
+      if (FReceiver) {
+        std::memcpy(FRow.data() + FColumn, at, n);
+        FColumn += n;
+        if (FColumn == FRow.size() && !Deliver()) return false;
+      }
+      FConsumed += n;
     }
-    FWindow[FOut & WindowMask] = AByte;
-    ++FOut;
-    FAdlerA += AByte;
-    if (FAdlerA >= 65521) FAdlerA -= 65521;
-    FAdlerB += FAdlerA;
-    if (FAdlerB >= 65521) FAdlerB -= 65521;
+    return true;
+  }
+
+  // Undoes the row's filter against the row before it in the same pass, and hands it on.
+  bool Deliver() {
+    const size_t n = FRow.size(), bpp = static_cast<size_t>(FPixelBytes);
+    uint8_t* cur = FRow.data();
+    const uint8_t* prev = FPrevious.data();
+    switch (FFilter) {
+      case 1:
+        for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - bpp]);
+        break;
+      case 2:
+        for (size_t i = 0; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
+        break;
+      case 3:
+        for (size_t i = 0; i < n; ++i)
+          cur[i] = static_cast<uint8_t>(cur[i] + ((i >= bpp ? cur[i - bpp] : 0) + prev[i]) / 2);
+        break;
+      case 4:
+        for (size_t i = 0; i < n; ++i) {
+          const int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          cur[i] = static_cast<uint8_t>(cur[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        }
+        break;
+      default: break;
+    }
+    if (!FReceiver->Row(FPasses[FPass - 1], cur)) return false;
+    FRow.swap(FPrevious);
     return true;
   }
 
@@ -342,13 +456,17 @@ class TInflateCheck {
       if (ADistances.Bits == 0 || !Decode(ADistances, distanceSymbol) || distanceSymbol >= 30) return false;
       if (!Take(distanceExtra[distanceSymbol], extra)) return false;
       const uint32_t distance = distanceBase[distanceSymbol] + extra;
-      if (distance > FOut || distance > FWindowSize) return false;
-      for (uint32_t i = 0; i < length; ++i)
-        if (!Put(FWindow[(FOut - distance) & WindowMask])) return false;
+      if (distance > FOut || distance > FWindowSize || length > FExpected - FOut) return false;
+      for (uint32_t i = 0; i < length; ++i, ++FOut)
+        FWindow[FOut & WindowMask] = FWindow[(FOut - distance) & WindowMask];
+      if (FOut - FConsumed >= ConsumeAt && !Consume()) return false;
     }
   }
 
-  static constexpr uint64_t WindowMask = (1 << 15) - 1;
+  // The last 32 KiB of output are what a distance may reach; the output not yet consumed stays
+  // below ConsumeAt plus one match, so the window holds both.
+  static constexpr uint64_t WindowMask = (1 << 16) - 1;
+  static constexpr uint64_t ConsumeAt = 16 << 10;
 
   std::span<const uint8_t> FIn;
   size_t FPos = 0;
@@ -356,17 +474,22 @@ class TInflateCheck {
   int FBitCount = 0;
   uint32_t FWindowSize = 0;
 
-  const std::vector<uint64_t>& FRowBytes;
-  const std::vector<uint32_t>& FRowCounts;
+  const std::vector<TPass>& FPasses;
+  int FPixelBytes;
+  TRowReceiver* FReceiver;
+  std::vector<uint8_t> FRow, FPrevious;
+  size_t FColumn = 0;
+  uint8_t FFilter = 0;
   uint64_t FExpected = 0;
   uint64_t FOut = 0;
   uint64_t FNextRow = 0;
   uint64_t FRowLength = 0;
   uint32_t FRowsLeft = 0;
   size_t FPass = 0;
-  uint32_t FAdlerA = 1, FAdlerB = 0;
+  TAdler FAdler;
 
-  std::array<uint8_t, 1 << 15> FWindow{};
+  uint64_t FConsumed = 0;
+  std::array<uint8_t, 1 << 16> FWindow{};
   THuffman FLengths, FDistances, FFixedLengths, FFixedDistances;
   bool FFixedReady = false;
 };
@@ -419,41 +542,42 @@ bool ValidTransparency(const std::vector<uint8_t>& AData, const TPngHeader& AHea
   return true;
 }
 
-// Each pass's rows: their width in bytes behind the filter byte, and how many; returns the bytes
-// the zlib stream must inflate to.
-uint64_t Layout(const TPngHeader& AHeader, std::vector<uint64_t>& ARowBytes, std::vector<uint32_t>& ARowCounts) {
-  const uint64_t bits = static_cast<uint64_t>(Channels(AHeader.ColourType)) * AHeader.Depth;
+int BitsPerPixel(const TPngHeader& AHeader) { return Channels(AHeader.ColourType) * AHeader.Depth; }
+
+// The picture's passes that hold any pixel; returns the bytes the zlib stream must inflate to.
+uint64_t Layout(const TPngHeader& AHeader, std::vector<TPass>& APasses) {
+  const uint64_t bits = static_cast<uint64_t>(BitsPerPixel(AHeader));
   const uint32_t width = static_cast<uint32_t>(AHeader.Width), height = static_cast<uint32_t>(AHeader.Height);
   static const int xStart[7] = {0, 4, 0, 2, 0, 1, 0}, xStep[7] = {8, 8, 4, 4, 2, 2, 1};
   static const int yStart[7] = {0, 0, 4, 0, 2, 0, 1}, yStep[7] = {8, 8, 8, 4, 4, 2, 2};
-  for (int p = 0; p < (AHeader.Interlaced ? 7 : 1); ++p) {
-    const uint32_t x0 = AHeader.Interlaced ? xStart[p] : 0, dx = AHeader.Interlaced ? xStep[p] : 1;
-    const uint32_t y0 = AHeader.Interlaced ? yStart[p] : 0, dy = AHeader.Interlaced ? yStep[p] : 1;
-    const uint32_t cols = width > x0 ? (width - x0 + dx - 1) / dx : 0;
-    const uint32_t rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
-    if (cols == 0 || rows == 0) continue;
-    ARowBytes.push_back((cols * bits + 7) / 8);
-    ARowCounts.push_back(rows);
-  }
+  APasses.clear();
   uint64_t total = 0;
-  for (size_t p = 0; p < ARowBytes.size(); ++p) total += ARowCounts[p] * (1 + ARowBytes[p]);
+  for (int p = 0; p < (AHeader.Interlaced ? 7 : 1); ++p) {
+    TPass pass;
+    if (AHeader.Interlaced) pass = TPass{xStart[p], yStart[p], xStep[p], yStep[p]};
+    pass.Cols = width > uint32_t(pass.X0) ? (width - pass.X0 + pass.DX - 1) / pass.DX : 0;
+    pass.Rows = height > uint32_t(pass.Y0) ? (height - pass.Y0 + pass.DY - 1) / pass.DY : 0;
+    if (pass.Cols == 0 || pass.Rows == 0) continue;
+    pass.Bytes = (pass.Cols * bits + 7) / 8;
+    APasses.push_back(pass);
+    total += pass.Rows * (1 + pass.Bytes);
+  }
   return total;
 }
 
-bool ReadChecked(TByteSource& ASource, std::vector<uint8_t>& APng, TPngHeader& AHeader) {
-  APng.clear();
+bool ReadChecked(TByteSource& ASource, TCheckedPng& APng) {
+  TPngHeader& AHeader = APng.Header;
   static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   uint8_t head[8];
   if (!ASource.Read(head, 8) || std::memcmp(head, signature, 8) != 0) return false;
 
   // What is kept: the header, palette and transparency whole (they are small), the pixel data as
   // it comes, every IDAT's data one after the other.
-  std::vector<uint8_t> palette, transparency, data;
+  std::vector<uint8_t>&palette = APng.Palette, &transparency = APng.Transparency, &data = APng.Data;
   bool seenHeader = false, seenPalette = false, seenTransparency = false, inData = false, afterData = false;
   std::vector<uint8_t> piece;
   std::vector<uint8_t> buffer(64 << 10);  // the file is read in pieces of this size
-  std::vector<uint64_t> rowBytes;
-  std::vector<uint32_t> rowCounts;
+  std::vector<TPass> passes;
   uint64_t expected = 0;
   uint64_t fileBytes = 8;
   for (;;) {
@@ -521,7 +645,7 @@ bool ReadChecked(TByteSource& ASource, std::vector<uint8_t>& APng, TPngHeader& A
     if (is("IHDR")) {
       if (!ValidHeader(piece.data(), AHeader)) return false;
       seenHeader = true;
-      expected = Layout(AHeader, rowBytes, rowCounts);
+      expected = Layout(AHeader, passes);
     } else if (keep == &transparency && !ValidTransparency(transparency, AHeader, palette.size() / 3)) {
       return false;
     }
@@ -530,41 +654,127 @@ bool ReadChecked(TByteSource& ASource, std::vector<uint8_t>& APng, TPngHeader& A
   if (!ASource.AtEnd() || data.empty()) return false;
   if (AHeader.ColourType == 3 && palette.empty()) return false;
 
-  if (!std::make_unique<TInflateCheck>(data, rowBytes, rowCounts)->Run()) return false;
+  if (!std::make_unique<TInflateCheck>(data, passes, BitsPerPixel(AHeader))->Run()) return false;
 
-  // The PNG a coder gets. Palette indices the file's palette does not reach are the same opaque
-  // black for every coder: the palette is filled out to every index the depth can name.
-  APng.assign(signature, signature + 8);
-  AppendChunk(APng, "IHDR", piece.data(), 13);
-  if (AHeader.ColourType == 3) {
-    palette.resize(size_t{3} << AHeader.Depth, 0);
-    AppendChunk(APng, "PLTE", palette.data(), palette.size());
-  }
-  if (seenTransparency) AppendChunk(APng, "tRNS", transparency.data(), transparency.size());
-  AppendChunk(APng, "IDAT", data.data(), data.size());
-  AppendChunk(APng, "IEND", nullptr, 0);
+  // Palette indices the file's palette does not reach are the same opaque black for every coder:
+  // the palette is filled out to every index the depth can name.
+  if (AHeader.ColourType == 3) palette.resize(size_t{3} << AHeader.Depth, 0);
   return true;
 }
+
+// Rows in, strips of them out: each strip a PNG of its own for the coder, whose pixels a placing
+// sink puts where they lie in the picture.
+class TStripper final : public TRowReceiver, public TPngSink {
+ public:
+  TStripper(const TCheckedPng& APng, TPngDecode ADecode, TPngSink& ASink)
+      : FPng(APng), FDecode(ADecode), FSink(ASink) {}
+
+  bool Row(const TPass& APass, const uint8_t* ABytes) override {
+    if (&APass != FPass) {
+      if (!Flush()) return false;
+      FPass = &APass;
+      FFirst = 0;
+      // Strips of about 256 KiB of rows, at least one row.
+      FStripRows = static_cast<uint32_t>(std::max<uint64_t>(1, (256 << 10) / (APass.Bytes + 1)));
+    }
+    FRaw.push_back(0);  // filter type none
+    FRaw.insert(FRaw.end(), ABytes, ABytes + APass.Bytes);
+    ++FRows;
+    return FRows < FStripRows || Flush();
+  }
+
+  // The strip so far to the coder.
+  bool Flush() {
+    if (FRows == 0) return true;
+    TPngHeader header = FPng.Header;
+    header.Width = static_cast<int>(FPass->Cols);
+    header.Height = static_cast<int>(FRows);
+    header.Interlaced = false;
+    uint8_t ihdr[13];
+    for (int i = 0; i < 4; ++i) {
+      ihdr[i] = static_cast<uint8_t>(FPass->Cols >> (24 - 8 * i));
+      ihdr[4 + i] = static_cast<uint8_t>(FRows >> (24 - 8 * i));
+    }
+    ihdr[8] = static_cast<uint8_t>(header.Depth);
+    ihdr[9] = static_cast<uint8_t>(header.ColourType);
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;
+    // The rows as a zlib stream of stored blocks.
+    FZlib.assign({0x78, 0x01});
+    TAdler adler;
+    for (size_t at = 0; at < FRaw.size();) {
+      const size_t n = std::min<size_t>(FRaw.size() - at, 65535);
+      const bool last = at + n == FRaw.size();
+      FZlib.push_back(last ? 1 : 0);
+      FZlib.push_back(static_cast<uint8_t>(n));
+      FZlib.push_back(static_cast<uint8_t>(n >> 8));
+      FZlib.push_back(static_cast<uint8_t>(~n));
+      FZlib.push_back(static_cast<uint8_t>(~n >> 8));
+      adler.Add(FRaw.data() + at, n);
+      FZlib.insert(FZlib.end(), FRaw.begin() + static_cast<std::ptrdiff_t>(at),
+                   FRaw.begin() + static_cast<std::ptrdiff_t>(at + n));
+      at += n;
+    }
+    AppendBigEndian32(FZlib, adler.Value());
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    FStrip.assign(signature, signature + 8);
+    AppendChunk(FStrip, "IHDR", ihdr, 13);
+    if (header.ColourType == 3) AppendChunk(FStrip, "PLTE", FPng.Palette.data(), FPng.Palette.size());
+    if (!FPng.Transparency.empty()) AppendChunk(FStrip, "tRNS", FPng.Transparency.data(), FPng.Transparency.size());
+    AppendChunk(FStrip, "IDAT", FZlib.data(), FZlib.size());
+    AppendChunk(FStrip, "IEND", nullptr, 0);
+    const bool ok = FDecode(FStrip, header, *this);
+    FFirst += FRows;
+    FRows = 0;
+    FRaw.clear();
+    return ok;
+  }
+
+  // The coder's pixels, from the strip to where they lie in the picture.
+  bool Begin(int, int) override { return true; }
+  void Put(int AX, int AY, int AXStep, int ACount, const uint8_t* APixels, int ARedAt) override {
+    FSink.Put(FPass->X0 + AX * FPass->DX, FPass->Y0 + static_cast<int>(FFirst + static_cast<uint32_t>(AY)) * FPass->DY,
+              AXStep * FPass->DX, ACount, APixels, ARedAt);
+  }
+
+ private:
+  const TCheckedPng& FPng;
+  TPngDecode FDecode;
+  TPngSink& FSink;
+  const TPass* FPass = nullptr;
+  uint32_t FStripRows = 1;
+  uint32_t FFirst = 0;  // the strip's first row within its pass
+  uint32_t FRows = 0;
+  std::vector<uint8_t> FRaw, FZlib, FStrip;
+};
 
 }  // namespace
 
 // Out of memory on the way there is no picture either.
-bool ReadCheckedPng(std::span<const uint8_t> AData, std::vector<uint8_t>& APng, TPngHeader& AHeader) {
+bool ReadCheckedPng(std::span<const uint8_t> AData, TCheckedPng& APng) {
   try {
     TMemorySource source(AData);
-    return ReadChecked(source, APng, AHeader);
+    return ReadChecked(source, APng);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool ReadCheckedPngFile(const std::string& APath, std::vector<uint8_t>& APng, TPngHeader& AHeader) {
+bool ReadCheckedPngFile(const std::string& APath, TCheckedPng& APng) {
   std::FILE* file = OpenRegularFile(APath);
   if (!file) return false;
   TFileSource source(file);
   try {
-    return ReadChecked(source, APng, AHeader);
+    return ReadChecked(source, APng);
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool DecodeCheckedPng(const TCheckedPng& APng, TPngDecode ADecode, TPngSink& ASink) {
+  if (!ASink.Begin(APng.Header.Width, APng.Header.Height)) return false;
+  std::vector<TPass> passes;
+  Layout(APng.Header, passes);
+  TStripper stripper(APng, ADecode, ASink);
+  return std::make_unique<TInflateCheck>(APng.Data, passes, BitsPerPixel(APng.Header), &stripper)->Run() &&
+         stripper.Flush();
 }

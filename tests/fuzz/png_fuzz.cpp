@@ -50,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     if (std::memcmp(direct.Scanline(y), viaRgba.Scanline(y), static_cast<size_t>(w) * 3) != 0) std::abort();
 
   // The second coder on what the reader let through: the same pixels.
-  std::vector<uint8_t> png;
-  TPngHeader header;
+  TCheckedPng png;
   TRgba stb;
-  if (!ReadCheckedPng({AData, ASize}, png, header) || !DecodeWithStb(png, header, stb) || stb.Rgba != image.Rgba())
+  if (!ReadCheckedPng({AData, ASize}, png) || !DecodeCheckedPng(png, DecodeWithStb, stb) || stb.Rgba != image.Rgba())
     std::abort();
   return 0;
 }

@@ -54,19 +54,9 @@ bool DecodeInto(png_structp APng, png_infop AInfo, const TPngHeader* AHeader, TP
   if (png_get_rowbytes(APng, AInfo) != static_cast<size_t>(width) * 4) return false;
   if (!ASink->Begin(width, height)) return false;
   ARow->resize(static_cast<size_t>(width) * 4);
-  // Each pass's rows as they come, their pixels put in place by the sink: no copy of the picture
-  // is needed for laying the passes over each other.
-  const bool interlaced = AHeader->Interlaced;
-  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-    const png_uint_32 cols = interlaced ? PNG_PASS_COLS(width, pass) : width;
-    const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
-    if (cols == 0 || rows == 0) continue;  // libpng skips empty passes too
-    const int x0 = interlaced ? PNG_PASS_START_COL(pass) : 0, y0 = interlaced ? PNG_PASS_START_ROW(pass) : 0;
-    const int xShift = interlaced ? PNG_PASS_COL_SHIFT(pass) : 0, yShift = interlaced ? PNG_PASS_ROW_SHIFT(pass) : 0;
-    for (png_uint_32 r = 0; r < rows; ++r) {
-      png_read_row(APng, ARow->data(), nullptr);
-      ASink->Put(x0, y0 + static_cast<int>(r << yShift), 1 << xShift, static_cast<int>(cols), ARow->data(), 0);
-    }
+  for (int y = 0; y < height; ++y) {
+    png_read_row(APng, ARow->data(), nullptr);
+    ASink->Put(0, y, 1, width, ARow->data(), 0);
   }
   png_read_end(APng, nullptr);
   return true;
