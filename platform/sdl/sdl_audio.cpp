@@ -55,7 +55,7 @@ class TQuietAlsa {
 
 struct TSdlWaveOut {
   SDL_AudioDeviceID Id = 0;
-  os::WaveOutProc Callback = nullptr;
+  os::WaveOutCallback Callback = nullptr;
   void* Instance = nullptr;
   waveout::TWaveQueue Queue;
   waveout::TPlayhead Playhead;  // SDL's callback and the holders of the device lock
@@ -132,7 +132,7 @@ void NoDevice() { os::ReportLine("gobrun: no sound device; playing mute"); }
 
 namespace os {
 
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance) {
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
   TSdlWaveOut* device = new TSdlWaveOut;

@@ -392,6 +392,11 @@ void ReportLine(const char* ALine) {
   }
 }
 
+void RunMainLoop(bool (*APass)()) {
+  while (APass()) {
+  }
+}
+
 void Shutdown() {
   if (gFineTimer) timeEndPeriod(1);
   gFineTimer = false;

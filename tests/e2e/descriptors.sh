@@ -24,8 +24,7 @@ play_and_quit() {
   win=$(wait_window '^GobRun$' 30) || fail "$1: the game window did not appear"
   press_key "$win" Return
   sleep 0.5
-  end_game "$win" 10
-  [ "$game_status" = 0 ] || fail "$1: exit status $game_status"
+  end_game "$win" 10 "$1"
 }
 
 start_xvfb

@@ -5,11 +5,8 @@
 # program exits with status 0 and prints nothing; built with AddressSanitizer and UBSan it reports
 # no error and no leak, so every library it started has been shut down.
 # Usage: lifetime.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
+. "$here/lib/native.sh"
 
 # Leaks are looked for at exit. The suppressions name only system libraries that keep memory of
 # their own after a proper shutdown, never our code.
@@ -38,8 +35,7 @@ life() {
   if [ -n "${server:-}" ]; then
     PULSE_SERVER=$server pactl list short sink-inputs | grep -q . || fail "$sound: the game played no stream"
   fi
-  end_game "$win" 30
-  [ "$game_status" = 0 ] || fail "$sound: exit status $game_status: $(cat "$scratch/game.log")"
+  end_game "$win" 30 "$sound"
   [ ! -s "$scratch/game.log" ] || fail "$sound: the program printed: $(cat "$scratch/game.log")"
   echo "$sound: a whole life, clean"
 }
