@@ -61,6 +61,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int GobRunPresentStageAt(double ASeconds) {
   return 1;
 }
 
+// For the page's touch hint, which shows only on the title screen.
+extern "C" EMSCRIPTEN_KEEPALIVE int GobRunShowsTitle() {
+  return gForm && TForm1Access::State(*gForm).FState.load(std::memory_order_relaxed) == gsAttract ? 1 : 0;
+}
+
 int main() {
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
