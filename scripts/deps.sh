@@ -35,7 +35,7 @@ GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine w
 # (with npm, for the test driver puppeteer-core, installed into the build tree) and Chromium.
 GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
 
-# The browser build: the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
+# The browser build: the page, gobrun.js, gobrun.wasm and the page's own files in build-web/; CMake's own
 # tree in build-web-cmake/. Usage: build_web
 build_web() {
   # emcc runs acorn under the machine's Node, which does not look in Debian's folder by itself, and
