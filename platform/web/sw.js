@@ -1,7 +1,7 @@
 // sw.js -- keeps GobRun's site for offline play. On install it stores the page, everything the
-// page names and the module's .wasm; each request then goes to the network first, and what comes
-// back replaces the stored copy, so a new build is played at the next load; without a network the
-// stored copy answers.
+// page names, the manifest's icons and the module's .wasm; each request then goes to the network
+// first, and what comes back replaces the stored copy, so a new build is played at the next load;
+// without a network the stored copy answers.
 'use strict';
 const Store = 'gobrun';
 
@@ -10,9 +10,11 @@ self.addEventListener('install', (event) => {
     const page = await fetch('./', {cache: 'no-cache'});
     const html = await page.clone().text();
     const named = Array.from(html.matchAll(/\s(?:src|href)="([^"#:?]+)"/g), (m) => m[1]);
+    const manifest = await fetch('manifest.json', {cache: 'no-cache'}).then((r) => r.json()).catch(() => ({}));
+    const icons = (manifest.icons || []).map((icon) => icon.src);
     const store = await caches.open(Store);
     await store.put('./', page);
-    await store.addAll([...new Set(['gobrun.js', 'gobrun.wasm', ...named])]
+    await store.addAll([...new Set(['gobrun.js', 'gobrun.wasm', ...named, ...icons])]
       .map((url) => new Request(url, {cache: 'no-cache'})));
     await self.skipWaiting();
   })());

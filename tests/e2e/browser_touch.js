@@ -227,7 +227,8 @@ async function install(browser, server, origin) {
 
   check(await waitFor(js, '!!navigator.serviceWorker.controller', 10), 'install: the service worker controls the page');
   const kept = await js(`caches.open('gobrun').then((c) => c.keys()).then((k) => k.map((r) => new URL(r.url).pathname).sort())`);
-  const need = ['/', '/gobrun.js', '/gobrun.wasm', '/input.js', '/input.css', '/install.js', '/manifest.json'];
+  const need = ['/', '/gobrun.js', '/gobrun.wasm', '/input.js', '/input.css', '/install.js', '/manifest.json',
+                '/gobrun-128.png', '/gobrun-256.png'];
   check(need.every((f) => kept.includes(f)), `install: the worker keeps the site (${kept.join(' ')})`);
 
   // The network cut: the server stopped, and the protocol's offline mode for the page and for its
