@@ -1,4 +1,5 @@
-// web_os.cpp -- the browser back end's clock, keyboard, focus and windows, on the page's <canvas>.
+// web_os.cpp -- the browser back end's clock, keyboard, touch, game pads, focus and windows, on
+// the page's <canvas>.
 //
 // Every window is the one canvas of the page, the one shown last. A frameless window keeps the
 // client size it was given and sits centred on the page; any other fills the page, and its client

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port,
-# makes the native snapshots it is compared with, and runs browser.js (puppeteer-core).
+# makes the native snapshots it is compared with, and runs browser.js, then browser_touch.js (touch,
+# game pads, the installed page offline; puppeteer-core).
 # Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
-#   SITE_DIR: the page, gobrun.js and gobrun.wasm; NATIVE_BUILD_DIR: holds gobrun_snapshot;
-#   TEST_DIR: a build folder for puppeteer-core (installed there by npm when missing).
+#   SITE_DIR: the page, gobrun.js, gobrun.wasm and the page's files; NATIVE_BUILD_DIR: holds
+#   gobrun_snapshot; TEST_DIR: a build folder for puppeteer-core (installed there by npm when
+#   missing), where the phone-sized page in play is left as phone-play.png.
 set -euo pipefail
 site=$(realpath "$1")
 native=$(realpath "$2")
