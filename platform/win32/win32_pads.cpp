@@ -18,7 +18,6 @@ struct TPads {
   HMODULE Module = nullptr;
   TXInputGetState GetState = nullptr;
   bool Connected[Slots] = {};
-  uint8_t SlotKeys[Slots] = {};
   ULONGLONG NextProbe = 0;
   uint8_t Keys = 0;
 } gPads;
@@ -56,11 +55,9 @@ void PollPads() {
     XINPUT_STATE state;
     ZeroMemory(&state, sizeof state);
     gPads.Connected[slot] = gPads.GetState(slot, &state) == ERROR_SUCCESS;
-    gPads.SlotKeys[slot] = gPads.Connected[slot]
-                               ? input::PadKeys(input::PadFromXInput(state.Gamepad.wButtons, state.Gamepad.sThumbLX,
-                                                                     state.Gamepad.sThumbLY))
-                               : 0;
-    keys |= gPads.SlotKeys[slot];
+    if (!gPads.Connected[slot]) continue;
+    const XINPUT_GAMEPAD& pad = state.Gamepad;
+    keys |= input::PadKeys(input::PadFromXInput(pad.wButtons, pad.sThumbLX, pad.sThumbLY));
   }
   gPads.Keys = keys;
 }
