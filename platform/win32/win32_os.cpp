@@ -379,6 +379,11 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
+void RunMainLoop(bool (*APass)()) {
+  while (APass()) {
+  }
+}
+
 void Shutdown() {
   win32::ShutdownPads();
   if (gFineTimer) timeEndPeriod(1);
