@@ -46,8 +46,7 @@ ready_shows() { take_shot; [ "$(count "$ready_colour" "$shot" "$text_band")" -gt
 ready_gone() { take_shot; [ "$(count "$ready_colour" "$shot" "$text_band")" -eq 0 ]; }
 
 start_xvfb
-launch_game SDL_AUDIODRIVER=dummy LD_PRELOAD="$shim" GOBRUN_TEST_PAD_FIFO="$fifo"
-win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
+open_game SDL_AUDIODRIVER=dummy LD_PRELOAD="$shim" GOBRUN_TEST_PAD_FIFO="$fifo"
 xdotool windowfocus --sync "$win"
 sleep 1  # the title screen
 
@@ -90,7 +89,6 @@ send unplug 0
 send unplug 1
 wait_for 5 grep -q 'pad 1 unplugged' "$scratch/game.log" || fail "the pads were not pulled out"
 sleep 0.3
-end_game "$win" 10
-[ "$game_status" = 0 ] || fail "the game exited with status $game_status: $(cat "$scratch/game.log")"
 grep -q 'cannot' "$scratch/game.log" && fail "the virtual pads went wrong: $(cat "$scratch/game.log")"
+end_game "$win" 10
 echo "PASS pad"
