@@ -37,8 +37,8 @@ GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine w
 GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
 
 # The browser build (the preset "web" of CMakePresets.json, which also gives emcc the Node and
-# Python it needs): the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
-# tree in build-web-cmake/. Usage: build_web [JOBS]
+# Python it needs): the page, gobrun.js, gobrun.wasm and the page's own files in build-web/,
+# nothing else; CMake's own tree in build-web-cmake/. Usage: build_web [JOBS]
 build_web() {
   cmake --preset web >/dev/null
   cmake --build --preset web -j"${1:-$(nproc)}"

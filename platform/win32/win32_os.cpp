@@ -6,6 +6,7 @@
 
 #include "platform/neutral/handle_list.h"
 #include "platform/neutral/pixel_formats.h"
+#include "platform/win32/win32_pads.h"
 #include "platform/win32/win32_system.h"
 
 namespace os {
@@ -258,7 +259,10 @@ void Sleep(uint32_t AMilliseconds) {
 
 int16_t GetAsyncKeyState(int AVirtualKey) {
   if (AVirtualKey <= 0 || AVirtualKey > 0xFE) return 0;
-  return static_cast<int16_t>(::GetAsyncKeyState(AVirtualKey));
+  const auto state = static_cast<int16_t>(::GetAsyncKeyState(AVirtualKey));
+  // A pad counts only while one of our windows has the focus, as the game reads the keyboard.
+  if (!(state & 0x8000) && GetFocus() && win32::PadHolds(AVirtualKey)) return static_cast<int16_t>(0x8000);
+  return state;
 }
 
 // ---- Windows
@@ -352,6 +356,7 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
 }
 
 bool ProcessMessages() {
+  win32::PollPads();
   bool handled = false;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -398,6 +403,7 @@ void RunMainLoop(bool (*APass)()) {
 }
 
 void Shutdown() {
+  win32::ShutdownPads();
   if (gFineTimer) timeEndPeriod(1);
   gFineTimer = false;
   if (gMainThread) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
