@@ -260,8 +260,10 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
     return;
   const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
   if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
+  web::MarkConversion(false);
   ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), gPage.Rgba.data(), static_cast<ptrdiff_t>(AWidth) * 4, AWidth,
                    AHeight, plRgbx);
+  web::MarkConversion(true);
   int cw = 0, ch = 0;
   GetClientSize(AWindow, cw, ch);
   PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch);
