@@ -8,6 +8,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define GOBRUN_HAVE_SSSE3 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define GOBRUN_HAVE_WASM_SIMD 1
 #endif
 
 namespace {
@@ -89,6 +92,38 @@ bool HasSsse3() {
 }
 #endif
 
+#ifdef GOBRUN_HAVE_WASM_SIMD
+// 16 pixels a step, as ShuffleRows does, with four 16-byte loads that start at pixels 0, 4 and 8
+// and, so as not to read past the 48 bytes, at byte 32 (pixel 12 four bytes in). WebAssembly has
+// no stores that bypass the cache, and unaligned ones cost it nothing, so every row runs whole.
+template <TPixelLayout L>
+void WasmShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                     int AHeight) {
+  const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+  // The fourth byte of each pixel takes any lane: the 0xFF is ORed over it.
+  const auto spread = [](v128_t AV) {
+    if constexpr (L == plBgrx) return wasm_i8x16_shuffle(AV, AV, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    return wasm_i8x16_shuffle(AV, AV, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
+  };
+  const auto spreadLast = [](v128_t AV) {
+    if constexpr (L == plBgrx) return wasm_i8x16_shuffle(AV, AV, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0);
+    return wasm_i8x16_shuffle(AV, AV, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 0, 15, 14, 13, 0);
+  };
+  for (int y = 0; y < AHeight; ++y) {
+    const uint8_t* s = ASource + y * ASourceStride;
+    uint8_t* d = ADest + y * ADestStride;
+    int x = 0;
+    for (; x + 16 <= AWidth; x += 16, s += 48, d += 64) {
+      wasm_v128_store(d, wasm_v128_or(spread(wasm_v128_load(s)), opaque));
+      wasm_v128_store(d + 16, wasm_v128_or(spread(wasm_v128_load(s + 12)), opaque));
+      wasm_v128_store(d + 32, wasm_v128_or(spread(wasm_v128_load(s + 24)), opaque));
+      wasm_v128_store(d + 48, wasm_v128_or(spreadLast(wasm_v128_load(s + 32)), opaque));
+    }
+    PlainRow<L>(s, d, AWidth - x);
+  }
+}
+#endif
+
 }  // namespace
 
 void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
@@ -99,6 +134,12 @@ void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* 
     ShuffleRows(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight, ALayout);
     return;
   }
+#elif defined(GOBRUN_HAVE_WASM_SIMD)
+  if (ALayout == plBgrx)
+    WasmShuffleRows<plBgrx>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
+  else
+    WasmShuffleRows<plRgbx>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
+  return;
 #endif
   ConvertBgr24To32Plain(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight, ALayout);
 }

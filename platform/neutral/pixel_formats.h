@@ -1,7 +1,8 @@
 // pixel_formats.h -- the screen buffer's 24-bit blue-green-red rows copied into a window's 32-bit pixels.
 //
 // Presenting is mostly this copy, so it runs at close to memory speed: 16 pixels a step with byte
-// shuffles where the processor has them (chosen once, at the first call), a plain loop elsewhere.
+// shuffles where the processor has them (chosen once, at the first call) and in WebAssembly, which the
+// browser build compiles with SIMD; a plain loop elsewhere.
 #pragma once
 
 #include <cstddef>
