@@ -23,3 +23,8 @@ void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* 
 // The same with the plain loop only, whatever the processor has.
 void ConvertBgr24To32Plain(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
                            int AWidth, int AHeight, TPixelLayout ALayout);
+
+// The same, and whether any destination pixel differed from the one it overwrote: the browser puts
+// only the rows that changed on its canvas. Shuffles in WebAssembly, the plain loop elsewhere.
+bool ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                             int AWidth, int AHeight, TPixelLayout ALayout);
