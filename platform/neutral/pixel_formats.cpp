@@ -119,15 +119,13 @@ template <TPixelLayout L, bool ACompare = false>
 bool WasmShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
                      int AHeight) {
   const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-  // The fourth byte of each pixel takes any lane: the 0xFF is ORed over it.
-  const auto spread = [](v128_t AV) {
-    if constexpr (L == plBgrx) return wasm_i8x16_shuffle(AV, AV, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
-    return wasm_i8x16_shuffle(AV, AV, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
-  };
-  const auto spreadLast = [](v128_t AV) {
-    if constexpr (L == plBgrx) return wasm_i8x16_shuffle(AV, AV, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0);
-    return wasm_i8x16_shuffle(AV, AV, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 0, 15, 14, 13, 0);
-  };
+  // A swizzle by a constant vector: the same shuffle of a vector with itself ran at half the speed
+  // in Node 20's V8. Lane 0x80 is out of range and reads 0, where the 0xFF goes.
+  constexpr int8_t X = -128;
+  const v128_t spread = L == plBgrx ? wasm_i8x16_make(0, 1, 2, X, 3, 4, 5, X, 6, 7, 8, X, 9, 10, 11, X)
+                                    : wasm_i8x16_make(2, 1, 0, X, 5, 4, 3, X, 8, 7, 6, X, 11, 10, 9, X);
+  const v128_t spreadLast = L == plBgrx ? wasm_i8x16_make(4, 5, 6, X, 7, 8, 9, X, 10, 11, 12, X, 13, 14, 15, X)
+                                        : wasm_i8x16_make(6, 5, 4, X, 9, 8, 7, X, 12, 11, 10, X, 15, 14, 13, X);
   v128_t changed = wasm_i32x4_splat(0);
   uint32_t tailChanged = 0;
   const auto put = [&](uint8_t* AD, v128_t AV) {
@@ -139,10 +137,10 @@ bool WasmShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* A
     uint8_t* d = ADest + y * ADestStride;
     int x = 0;
     for (; x + 16 <= AWidth; x += 16, s += 48, d += 64) {
-      put(d, wasm_v128_or(spread(wasm_v128_load(s)), opaque));
-      put(d + 16, wasm_v128_or(spread(wasm_v128_load(s + 12)), opaque));
-      put(d + 32, wasm_v128_or(spread(wasm_v128_load(s + 24)), opaque));
-      put(d + 48, wasm_v128_or(spreadLast(wasm_v128_load(s + 32)), opaque));
+      put(d, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s), spread), opaque));
+      put(d + 16, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 12), spread), opaque));
+      put(d + 32, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 24), spread), opaque));
+      put(d + 48, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 32), spreadLast), opaque));
     }
     tailChanged |= PlainRow<L, ACompare>(s, d, AWidth - x);
   }
