@@ -137,7 +137,7 @@ function nativeMedians() {
   // Google Benchmark writes NaN for the spread of a counter that does not vary, which JSON lacks.
   const text = fs.readFileSync(benchJson, 'utf8').replace(/:\s*-?nan\b/gi, ': null');
   for (const b of JSON.parse(text).benchmarks)
-    if (b.aggregate_name === 'median') byName[b.run_name] = b.cpu_time / 1e6;  // ms
+    if (b.aggregate_name === 'median') byName[b.run_name] = b.cpu_time / {ns: 1e6, us: 1e3, ms: 1}[b.time_unit];  // ms
   return byName;
 }
 
@@ -152,21 +152,25 @@ async function main() {
        native[`BM_ConvertBgr24ToRgba/${w}/${h}`], undefined][APass];
   const cell = (v) => (v === undefined || Number.isNaN(v) ? '-' : v.toFixed(3)).padStart(9);
   console.log('\nper frame, ms (median of 1 s means)' +
-              sizes.slice(0, 2).map(([w, h]) => `${w} x ${h}: page   native`.padStart(26)).join(''));
+              sizes.slice(0, 2).map(([w, h]) => `${w} x ${h}: page   native`.padStart(27)).join(''));
   for (let p = 0; p < names.length; p++) {
     let line = names[p].padEnd(36);
-    for (const [w, h] of sizes.slice(0, 2)) line += `${cell(perFrame(timed[`${w}/${h}`].passes[p]))}${cell(nativeOf(p, w, h))}`.padStart(26);
+    for (const [w, h] of sizes.slice(0, 2)) line += `${cell(perFrame(timed[`${w}/${h}`].passes[p]))}${cell(nativeOf(p, w, h))}`.padStart(27);
     console.log(line);
   }
   let line = "the page's own work (main loop)".padEnd(36), ratios = [];
   for (const [w, h] of sizes.slice(0, 2)) {
     const page = perFrame(timed[`${w}/${h}`].frames);
     const sum = [0, 1, 2, 3].reduce((s, p) => s + nativeOf(p, w, h), 0);
-    line += `${cell(page)}${cell(sum)}`.padStart(26);
+    line += `${cell(page)}${cell(sum)}`.padStart(27);
     ratios.push(`${w} x ${h} ${(page / sum).toFixed(1)} x`);
   }
   console.log(line);
   console.log(`the page's own work against the native passes: ${ratios.join(', ')}`);
+  const at1024 = perFrame(timed['1024/768'].frames), loop = native['BM_FrameLoop'], slept = native['BM_FrameLoopSleep'];
+  console.log(`at 1024 x 768 against a native title frame's passes: back to back (BM_FrameLoop) ${loop.toFixed(3)} ms, ` +
+              `${(at1024 / loop).toFixed(1)} x; with the 1 ms sleep between frames (BM_FrameLoopSleep) ${slept.toFixed(3)} ms, ` +
+              `${(at1024 / slept).toFixed(1)} x`);
   const t = timed['3840/2160'];
   console.log(`3840 x 2160, timed page: the page's own work ${perFrame(t.frames).toFixed(2)} ms, ` +
               names.map((n, p) => `${n.replace(/^PresentFrame: /, '')} ${perFrame(t.passes[p]).toFixed(2)}`).join(', '));

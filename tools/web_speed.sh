@@ -41,7 +41,8 @@ pids+=($!)
 timed="http://127.0.0.1:$port/"
 sleep 0.5
 # The same passes natively: the simulation of a playing frame, a game screen's RenderFrame, the
-# present's bars and stretch, and the conversion into RGBA as the build runs it.
-build/gobrun_bench --benchmark_filter='^BM_(UpdateGame_Playing|RenderFrame_Playing|PresentFrame/(1024/768|1920/1080)|ConvertBgr24ToRgba/.*)$' \
+# present's bars and stretch, and the conversion into RGBA as the build runs it; and a whole title
+# frame's passes back to back, and with the frame loop's sleep between them.
+build/gobrun_bench --benchmark_filter='^BM_(UpdateGame_Playing|RenderFrame_Playing|PresentFrame/(1024/768|1920/1080)|ConvertBgr24ToRgba/.*|FrameLoop|FrameLoopSleep)$' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json >"$scratch/bench.json" 2>/dev/null
 node tools/web_speed.js "$shipped" "$timed" "$PWD/build-web-test/node_modules" "$scratch/bench.json" "${1:-5}"
