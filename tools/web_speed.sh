@@ -9,10 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 build_web 6 >/dev/null
-cmake -S . -B build-web-timing-cmake -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DGOBRUN_WEB_TIMING=ON -DGOBRUN_WEB_SITE="$PWD/build-web-timing" >/dev/null
-cmake --build build-web-timing-cmake -j6 >/dev/null
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGOBRUN_BENCH=ON >/dev/null
+cmake --preset web-timing >/dev/null
+cmake --build --preset web-timing -j6 >/dev/null
+[ -f build/CMakeCache.txt ] || cmake --preset plain >/dev/null
 cmake --build build -j6 --target gobrun_bench >/dev/null
 ls -l build-web | awk 'NR > 1 { printf "%-12s %8d bytes\n", $9, $5 }'
 printf "gzip -9: gobrun.wasm %d bytes, gobrun.js %d bytes\n" "$(gzip -9c build-web/gobrun.wasm | wc -c)" \

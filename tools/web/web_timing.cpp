@@ -1,19 +1,17 @@
 // web_timing.cpp -- the page's passes timed one by one, for tools/web_speed: compiled only into the
 // speed tool's build of the page (-DGOBRUN_WEB_TIMING=ON), never into the shipped one.
 //
-// GobRunStartTiming puts a timed copy of the frame loop's pass in place of TForm1::AppIdle: the
-// same steps in the same order, with the clock read between them. The last RingSize frames are
-// kept; the page reads them with GobRunTimedFrames and GobRunPassTime.
+// GobRunStartTiming puts a timed copy of TForm1::AppIdle in its place: the same passes in the same
+// order, with the clock read between them. The last RingSize frames are kept; the page reads them
+// with GobRunTimedFrames and GobRunPassTime.
+#include "platform/web/web_timing.h"
+
 #include <emscripten/emscripten.h>
 
-#include <cmath>
-
-#include "game/access.h"
-#include "platform/web/web.h"
+#include "game/form.h"
 
 namespace {
 
-constexpr double MaxTimeStep = 0.05;  // as the frame loop's own limit
 constexpr int RingSize = 4096;
 
 // Milliseconds of each pass of one frame, in the order of TPass.
@@ -29,16 +27,9 @@ double Now() { return emscripten_get_now(); }
 
 void TimedIdle(void* AForm, bool& ADone) {
   TForm1& form = *static_cast<TForm1*>(AForm);
-  TForm1State& s = TForm1Access::State(form);
   double* marks = gTiming.Marks;
   marks[tpSimulation] = Now();
-  const int64_t counter = os::QueryPerformanceCounter();
-  double step = static_cast<double>(counter - s.FLastTick) / static_cast<double>(s.FFreq);
-  s.FLastTick = counter;
-  if (step > MaxTimeStep || std::isnan(step)) step = MaxTimeStep;
-  s.FGameTime = s.FGameTime + step;
-  form.PollInput();
-  form.UpdateGame(step);
+  form.AdvanceGame();
   marks[tpRender] = Now();
   form.RenderFrame();
   // The back end marks the conversion's start and end within the present.
