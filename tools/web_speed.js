@@ -145,7 +145,7 @@ async function main() {
   await measureShipped();
   const timed = await measureTimed();
   const native = nativeMedians();
-  const names = ['simulation (PollInput, UpdateGame)', 'RenderFrame', 'PresentFrame: bars and stretch',
+  const names = ['simulation (AdvanceGame)', 'RenderFrame', 'PresentFrame: bars and stretch',
                  'PresentFrame: conversion to RGBA', 'PresentFrame: putImageData'];
   const nativeOf = (APass, w, h) =>
       [native['BM_UpdateGame_Playing'], native['BM_RenderFrame_Playing'], native[`BM_PresentFrame/${w}/${h}`],
