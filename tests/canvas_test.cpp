@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -87,7 +88,7 @@ TEST(Canvas, FillRectIncludesLeftTopAndExcludesRightBottom) {
                            });
 }
 
-TEST(Canvas, FillRectClipsAndIgnoresEmptyOrInvertedRectangles) {
+TEST(Canvas, FillRectClipsIgnoresEmptyAndTurnsInvertedRectanglesRound) {
   struct TCase {
     int L, T, R, B, Filled;
   };
@@ -95,8 +96,9 @@ TEST(Canvas, FillRectClipsAndIgnoresEmptyOrInvertedRectangles) {
       {-5, -5, 2, 100, 2 * 6},    // cut at the left, top and bottom
       {6, 4, 1000, 1000, 2 * 2},  // cut at the right and bottom
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 8 * 6},
-      {3, 3, 3, 5, 0},   // no width
-      {5, 2, 3, 4, 0},   // inverted
+      {3, 3, 3, 5, 0},      // no width
+      {5, 2, 3, 4, 2 * 2},  // inverted: columns 4 and 5, as GDI fills it
+      {5, 4, 3, 2, 2 * 2},
       {8, 0, 12, 6, 0},  // wholly outside
   };
   for (const TCase& c : cases) {
@@ -132,7 +134,7 @@ TEST(Canvas, FillRectCoversExactlyItsColumnsAtEveryLength) {
 
 // ---- Lines ---------------------------------------------------------------------------------------
 
-TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
+TEST(Canvas, ThinLineIsOnePixelPerStepAndLeavesOutItsEnd) {
   struct TCase {
     int X0, Y0, X1, Y1;
   };
@@ -142,26 +144,35 @@ TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
       TFixture f;
       f.Line(c.X0, c.Y0, c.X1, c.Y1, width);
       SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << width);
-      EXPECT_EQ(f.Canvas.Pixel(c.X0, c.Y0), Red);
-      EXPECT_EQ(f.Canvas.Pixel(c.X1, c.Y1), Red);
-      EXPECT_EQ(f.Count(Red), std::max(std::abs(c.X1 - c.X0), std::abs(c.Y1 - c.Y0)) + 1);
+      const int steps = std::max(std::abs(c.X1 - c.X0), std::abs(c.Y1 - c.Y0));
+      EXPECT_EQ(f.Canvas.Pixel(c.X0, c.Y0), steps > 0 ? Red : 0);
+      EXPECT_EQ(f.Canvas.Pixel(c.X1, c.Y1), 0u);
+      EXPECT_EQ(f.Count(Red), steps);
       EXPECT_EQ(f.Canvas.PenX(), c.X1);
       EXPECT_EQ(f.Canvas.PenY(), c.Y1);
     }
   }
 }
 
-TEST(Canvas, ThinLineRoundsItsMinorCoordinateToTheNearestPixel) {
-  TFixture f(9, 6);
-  f.Line(1, 1, 7, 4, 1);  // y = 1 + x/2: halves go away from the start
-  EXPECT_PICTURE(f.Bitmap, {
-                               ".........",
-                               ".#.......",
-                               "..##.....",
-                               "....##...",
-                               "......##.",
-                               ".........",
-                           });
+TEST(Canvas, ThinLineRoundsItsMinorCoordinateToTheNearestPixelHalvesToTheSmaller) {
+  // y = 1 + x/2 one way and y = 4 - x/2 the other: every other step is an exact half, and GDI
+  // takes the smaller row whichever way the line runs.
+  const std::vector<std::string> down = {
+      ".........", ".##......", "...##....", ".....##..", ".........", ".........",
+  };
+  const std::vector<std::string> up = {
+      ".........", ".....#...", "...##....", ".##......", "#........", ".........",
+  };
+  for (const auto& [x0, y0, x1, y1, picture] :
+       {std::tuple{1, 1, 7, 4, down},
+        std::tuple{
+            7, 4, 1, 1,
+            std::vector<std::string>{".........", "..#......", "...##....", ".....##..", ".......#.", "........."}},
+        std::tuple{0, 4, 6, 1, up}}) {
+    TFixture f(9, 6);
+    f.Line(x0, y0, x1, y1, 1);
+    EXPECT_PICTURE(f.Bitmap, picture);
+  }
 }
 
 TEST(Canvas, WideHorizontalAndVerticalLinesAreExactlyPenWideWithRoundEnds) {
@@ -574,7 +585,8 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  EXPECT_EQ(digest, 13047026285052954666u);
+  // Last changed when thin lines, inverted FillRects and the stretch came to draw what GDI draws.
+  EXPECT_EQ(digest, 18077193944261672477u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {
@@ -641,7 +653,16 @@ std::string Source(TCanvas& ACanvas, int AX, int AY) {
   return std::to_string(static_cast<int>(c >> 16) - 1) + "," + std::to_string(static_cast<int>(c >> 8 & 0xFF) - 1);
 }
 
-TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
+// The source pixel GDI's COLORONCOLOR stretch gives destination pixel AAt of ADest: the tables
+// below pin it down by hand; the long-row and random tests check the fast paths against it.
+int64_t StretchSource(int64_t AAt, int64_t ASource, int64_t ADest, bool AColumn) {
+  if (ADest >= ASource) return static_cast<int64_t>(std::ceil((AAt + 0.5) * ASource / ADest)) - 1;
+  if (!AColumn) return static_cast<int64_t>(std::floor(static_cast<double>(AAt) * ASource / ADest + 0.5));
+  if (ADest == 1) return ASource - 2;
+  return static_cast<int64_t>(std::floor(static_cast<double>(AAt + 1) * ASource / ADest - 0.5));
+}
+
+TEST(Canvas, StretchDrawMapsEachDestinationPixelAsGdiDoes) {
   struct TCase {
     const char* Name;
     int SourceW, SourceH, L, T, R, B;
@@ -649,11 +670,14 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
   };
   const TCase cases[] = {
       {"twice up", 3, 2, 0, 0, 6, 4, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
-      {"half down", 8, 6, 0, 0, 4, 3, {1, 3, 5, 7}, {1, 3, 5}},
+      // Shrinking keeps the last column and the first row of each group.
+      {"half down", 8, 6, 0, 0, 4, 3, {1, 3, 5, 7}, {0, 2, 4}},
       {"3 into 5", 3, 3, 0, 0, 5, 5, {0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}},
-      {"7 into 3", 7, 2, 0, 0, 3, 2, {1, 3, 5}, {0, 1}},
+      {"7 into 3", 7, 2, 0, 0, 3, 2, {1, 4, 6}, {0, 1}},
+      {"7 into 1", 7, 7, 0, 0, 1, 1, {5}, {0}},
       {"offset, same size", 3, 2, 4, 1, 7, 3, {0, 1, 2}, {0, 1}},
-      {"offset, 2 into 5", 2, 2, 2, 3, 7, 8, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
+      // The middle pixel's centre falls on the boundary between the source pixels: the one before.
+      {"offset, 2 into 5", 2, 2, 2, 3, 7, 8, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -673,7 +697,7 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
 
 TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
   // Long rows take the scaler's block copies; every pixel must still show the source pixel
-  // floor((x - l + 0.5) * sw / dw), and the pixels either side of the rectangle stay untouched.
+  // StretchSource's, and the pixels either side of the rectangle stay untouched.
   struct TCase {
     int SourceW, L, R;
   };
@@ -686,7 +710,7 @@ TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
     target.Canvas().StretchDraw(c.L, 0, c.R, 3, source);
     for (int x = 0; x < 300; ++x) {
       const bool inside = x >= c.L && x < c.R;
-      const int col = static_cast<int>(std::floor((x - c.L + 0.5) * c.SourceW / (c.R - c.L)));
+      const int64_t col = inside ? StretchSource(x - c.L, c.SourceW, c.R - c.L, true) : 0;
       EXPECT_EQ(Source(target.Canvas(), x, 1), inside ? std::to_string(col) + ",1" : "") << x;
     }
   }
@@ -704,8 +728,9 @@ TEST(Canvas, StretchDrawClipsAPartlyVisibleDestination) {
   EXPECT_EQ(Source(target.Canvas(), 4, 4), "");
   // Drawn again after a change of mapping, the columns follow the new one.
   target.Canvas().StretchDraw(0, 0, 2, 2, source);
-  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,1");
-  EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,3");
+  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,0");
+  EXPECT_EQ(Source(target.Canvas(), 1, 0), "3,0");
+  EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,2");
 }
 
 TEST(Canvas, StretchDrawFollowsTheRuleForAnyMappingAndWritesNothingElse) {
@@ -729,8 +754,8 @@ TEST(Canvas, StretchDrawFollowsTheRuleForAnyMappingAndWritesNothingElse) {
       const int y = static_cast<int>(k / target.Stride()), x = static_cast<int>(k % target.Stride()) / 3;
       uint8_t want = before[k];
       if (y < target.Height() && x < target.Width() && x >= l && x < r && y >= t && y < b) {
-        const int64_t sx = (2 * int64_t{x - l} + 1) * source.Width() / (2 * int64_t{r - l});
-        const int64_t sy = (2 * int64_t{y - t} + 1) * source.Height() / (2 * int64_t{b - t});
+        const int64_t sx = StretchSource(x - l, source.Width(), r - l, true);
+        const int64_t sy = StretchSource(y - t, source.Height(), b - t, false);
         want = source.Scanline(static_cast<int>(sy))[3 * sx + k % target.Stride() % 3];
       }
       ASSERT_EQ(target.Bits()[k], want) << source.Width() << "x" << source.Height() << " into " << l << "," << t << ","

@@ -50,40 +50,42 @@ bool BringNear(int64_t& AX0, int64_t& AY0, int64_t& AX1, int64_t& AY1, int AWidt
   return true;
 }
 
-// A width <= 1 line: Bresenham from (AX0, AY0) to (AX1, AY1), both ends included. Along the major
-// axis step i, the minor offset is floor((2 i minor + major) / (2 major)): the exact value
-// rounded to the nearest pixel, halves away from the start.
+// A width <= 1 line: Bresenham from (AX0, AY0) up to, not including, (AX1, AY1), as GDI draws
+// it. Along the major axis step i, the minor offset k is the exact value rounded to the nearest
+// pixel, an exact half going to the smaller coordinate whichever way the line runs:
+// k = floor((2 i minor + bias) / (2 major)), the bias major when the minor axis runs towards smaller
+// coordinates and major - 1 when it runs towards larger ones.
 void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TSpanColor& AColor) {
   const int64_t dx = AX1 - AX0, dy = AY1 - AY0;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   // u is the major axis, v the minor one.
   const int64_t u0 = xMajor ? AX0 : AY0, v0 = xMajor ? AY0 : AX0;
   const int64_t du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
+  const int64_t major = std::llabs(du), minor = std::llabs(dv);
+  if (major == 0) return;  // a line of no length leaves out its only point
   const TPixelBox line{std::min(AX0, AX1), std::min(AY0, AY1), std::max(AX0, AX1), std::max(AY0, AY1)};
   TPixelBox box = line;
   if (!AT.Clip(box)) return;
   const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
-  const int64_t major = std::llabs(du), minor = std::llabs(dv);
-  if (major == 0) {
-    PutPixel(AT.At(AX0, AY0), AColor);  // a single point, inside the clip
-    return;
-  }
-  // Every step, from the start point: the minor offset k = 0 with the remainder major.
-  int64_t iLo = 0, iHi = major, k = 0, rem = major;
+  const int64_t bias = sv > 0 ? major - 1 : major;
+  // Every step but the last, from the start point: the minor offset k = 0 with the remainder bias.
+  int64_t iLo = 0, iHi = major - 1, k = 0, rem = bias;
   if (box.X0 != line.X0 || box.Y0 != line.Y0 || box.X1 != line.X1 || box.Y1 != line.Y1) {
     const int64_t uLo = xMajor ? box.X0 : box.Y0, uHi = xMajor ? box.X1 : box.Y1;
     const int64_t vLo = xMajor ? box.Y0 : box.X0, vHi = xMajor ? box.Y1 : box.X1;
     // Steps whose major coordinate is inside the clip.
     iLo = std::max<int64_t>(su > 0 ? uLo - u0 : u0 - uHi, 0);
-    iHi = std::min(su > 0 ? uHi - u0 : u0 - uLo, major);
-    // Minor offsets k inside the clip, turned into steps (k never decreases with i).
+    iHi = std::min(su > 0 ? uHi - u0 : u0 - uLo, major - 1);
+    // Minor offsets k inside the clip, turned into steps (k never decreases with i):
+    // k >= kMin from i >= (2 major kMin - bias) / (2 minor), k <= kMax while i < (2 major (kMax + 1) - bias) / (2
+    // minor).
     const int64_t kMin = sv > 0 ? vLo - v0 : v0 - vHi;
     const int64_t kMax = sv > 0 ? vHi - v0 : v0 - vLo;
     if (kMax < 0 || kMin > minor) return;
-    if (kMin > 0) iLo = std::max(iLo, CeilDiv(major * (2 * kMin - 1), 2 * minor));
-    if (kMax < minor) iHi = std::min(iHi, CeilDiv(major * (2 * kMax + 1), 2 * minor) - 1);
+    if (kMin > 0) iLo = std::max(iLo, CeilDiv(2 * major * kMin - bias, 2 * minor));
+    if (kMax < minor) iHi = std::min(iHi, CeilDiv(2 * major * (kMax + 1) - bias, 2 * minor) - 1);
     if (iLo > iHi) return;
-    const int64_t num = 2 * iLo * minor + major;
+    const int64_t num = 2 * iLo * minor + bias;
     k = num / (2 * major);
     rem = num % (2 * major);
   }
