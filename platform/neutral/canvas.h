@@ -2,10 +2,12 @@
 //
 // Pixel rules (pixel (x, y) covers the square [x, x+1) x [y, y+1); its centre is (x + 0.5, y + 0.5)):
 //  * FillRect(l, t, r, b) fills the pixels l <= x < r, t <= y < b with the brush: left and top
-//    edges included, right and bottom excluded. An empty or inverted rectangle fills nothing.
-//  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line that includes both end
-//    points; at each step along the longer axis the other coordinate is the exact one rounded to
-//    the nearest pixel, a half going away from the start point. Width w >= 2 (at most 1024): a
+//    edges included, right and bottom excluded. Where r < l it fills r < x <= l (and so for t, b),
+//    as GDI does; an empty rectangle fills nothing.
+//  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line from the start point up to,
+//    not including, the end point (a line of no length draws nothing); at each step along the
+//    longer axis the other coordinate is the exact one rounded to the nearest pixel, an exact half
+//    going to the smaller coordinate whichever way the line runs. Width w >= 2 (at most 1024): a
 //    solid stroke with round ends, made of every pixel whose centre lies strictly closer than
 //    w / 2 to the segment between the two points, the points being shifted by half a pixel,
 //    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a horizontal line
@@ -31,10 +33,13 @@
 //    Nothing of a Pie or Chord lies outside its sweep or line: the shape is the outside edge cut.
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
-//  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing: destination pixel
-//    (x, y) takes source pixel (floor((x - l + 0.5) * src.Width / (r - l)),
-//    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated. An
-//    empty or inverted rectangle, an empty source, or the bitmap itself as source draws nothing.
+//  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as
+//    GDI's StretchBlt does in COLORONCOLOR mode, so rows and columns are dropped or repeated. Along
+//    an axis of n destination and m source pixels, destination pixel i (counted from l or t) takes
+//    source pixel ceil((i + 0.5) m / n) - 1 when n >= m (the one under its centre, the one before on
+//    a boundary); when n < m, rows take floor(i m / n + 0.5) and columns floor((i + 1) m / n - 0.5),
+//    a one-pixel-wide destination column m - 2. An empty or inverted rectangle, an empty source, or
+//    the bitmap itself as source draws nothing.
 //  * Everything is clipped to the bitmap, row padding and the spare byte are never written, and
 //    nothing allocates while drawing (StretchDraw's row plan only when the mapping grows).
 #pragma once
