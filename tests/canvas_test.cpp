@@ -334,19 +334,30 @@ TEST(Canvas, OnePixelOutlineStaysInsideTheBox) {
   }
 }
 
-TEST(Canvas, SmallCircleMatchesItsPicture) {
+TEST(Canvas, SmallCirclesMatchTheirPictures) {
+  // As GDI draws them: one 8-connected ring through the box's outermost pixels, a 3 x 3 box a plus.
   TFixture f(8, 8);
   f.Canvas.Pen.Width = 1;
-  f.Canvas.Ellipse(1, 1, 7, 7);  // radius 3 about (4, 4), the pen ring inside it
+  f.Canvas.Ellipse(1, 1, 7, 7);
   EXPECT_PICTURE(f.Bitmap, {
                                "........",
-                               "..####..",
-                               ".##oo##.",
+                               "...##...",
+                               "..#oo#..",
                                ".#oooo#.",
                                ".#oooo#.",
-                               ".##oo##.",
-                               "..####..",
+                               "..#oo#..",
+                               "...##...",
                                "........",
+                           });
+  TFixture g(5, 5);
+  g.Canvas.Pen.Width = 1;
+  g.Canvas.Ellipse(1, 1, 4, 4);
+  EXPECT_PICTURE(g.Bitmap, {
+                               ".....",
+                               "..#..",
+                               ".#o#.",
+                               "..#..",
+                               ".....",
                            });
 }
 
@@ -585,8 +596,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when thin lines, inverted FillRects and the stretch came to draw what GDI draws.
-  EXPECT_EQ(digest, 18077193944261672477u);
+  // Last changed when thin lines, width-1 ellipses, inverted FillRects and the stretch came to draw
+  // what GDI draws.
+  EXPECT_EQ(digest, 2568372121561618508u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -21,6 +21,12 @@
 //    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
 //    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
 //    whose centres lie strictly inside the outside edge take the pen.
+//    An Ellipse with a pen of width 1 or less is drawn as GDI draws it instead: the ideal ellipse
+//    runs through the centres of the box's outermost pixels; each row reaches to the pixel nearest
+//    where it crosses that row and each column to the pixel nearest where it crosses that column (a
+//    tie going inwards), the figure being the union of both; its row ends and the pixels with
+//    nothing beyond them in their column take the pen, the rest the brush. A 1 x 1 box draws
+//    nothing. (This matches GDI for every circle; long thin ellipses can still differ.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
 //    screen from the first ray to the second; equal rays give the whole ellipse.

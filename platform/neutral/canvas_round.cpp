@@ -264,12 +264,85 @@ void PaintRows(const TRoundShape& AS, const TPixelBox& AClip, TPainter&& APainte
   }
 }
 
+// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i: the ideal
+// ellipse runs through the middles of the box's outermost pixels (doubled semi-axes w - 1 and
+// h - 1). Each row reaches to the pixel nearest where the ellipse crosses it, and each column to
+// the pixel nearest where the ellipse crosses that column, a tie going inwards; the figure is the
+// union of the two. Its outline is each row's end pixels and the pixels with nothing beyond them
+// in their column; the rest takes the brush.
+class TThinEllipse {
+ public:
+  TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
+      : FA(AR - AL - 1), FB(AB - AT - 1), FCx(AL + AR - 1), FCy(AT + AB - 1) {}
+  int64_t Cx() const { return FCx; }
+  int64_t Cy() const { return FCy; }
+  // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
+  int64_t Reach(int64_t AD) const {
+    if (AD > FB) return -1;
+    const int64_t p = FA & 1, q = FB & 1;
+    if (AD == q) return FA;  // the middle row, or the two middle rows: every column reaches them
+    // A column d reaches the row where d^2 B^2 < A^2 (B^2 - (AD - 1)^2); a row reaches the column g
+    // where (g - 1)^2 B^2 < A^2 (B^2 - AD^2). Both limits fall as AD grows.
+    const uint64_t a2 = static_cast<uint64_t>(FA * FA), b = static_cast<uint64_t>(FB);
+    const uint64_t restColumn = b * b - static_cast<uint64_t>((AD - 1) * (AD - 1));
+    const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
+    auto fits = [&](int64_t g) {
+      return SquareLess(static_cast<uint64_t>(g) * b, a2, restColumn) ||
+             (g >= 1 && SquareLess(static_cast<uint64_t>(g - 1) * b, a2, restRow));
+    };
+    // From a floating-point guess above the limit, down by whole pixels (2 doubled) to the first fit.
+    int64_t g = static_cast<int64_t>(FA * std::sqrt(static_cast<double>(restColumn)) / std::max<int64_t>(FB, 1)) + 3;
+    g = std::min(g - ((g - p) & 1), FA);
+    while (g > p && !fits(g)) g -= 2;
+    return g;
+  }
+
+ private:
+  int64_t FA, FB, FCx, FCy;
+};
+
+void DrawThinEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, const TSpanColor& APen,
+                     const TSpanColor& ABrush, bool AOneColour) {
+  if (AL > AR) std::swap(AL, AR);
+  if (AT0 > AB) std::swap(AT0, AB);
+  if (AR - AL < 1 || AB - AT0 < 1 || (AR - AL == 1 && AB - AT0 == 1)) return;  // GDI leaves a 1 x 1 box empty
+  TPixelBox clip{AL, AT0, AR - 1, AB - 1};
+  if (!AT.Clip(clip)) return;
+  const TThinEllipse e(AL, AT0, AR, AB);
+  for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+    const int64_t d = std::llabs(2 * y - e.Cy());
+    const int64_t reach = e.Reach(d);
+    if (reach < 0) continue;
+    const int64_t x0 = (e.Cx() - reach) / 2, x1 = (e.Cx() + reach) / 2;
+    if (AOneColour) {
+      AT.Span(clip, y, x0, x1, APen);
+      continue;
+    }
+    // Inside: within the row's ends and under the next row out.
+    const int64_t inner = std::min(reach - 2, e.Reach(d + 2));
+    if (inner < 0) {
+      AT.Span(clip, y, x0, x1, APen);
+      continue;
+    }
+    const int64_t i0 = (e.Cx() - inner) / 2, i1 = (e.Cx() + inner) / 2;
+    AT.Span(clip, y, x0, i0 - 1, APen);
+    AT.Span(clip, y, i0, i1, ABrush);
+    AT.Span(clip, y, i1 + 1, x1, APen);
+  }
+}
+
 // Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
 // row by row: whole shapes as spans, a one-coloured Pie as runs, the rest pixel by pixel (these
 // shapes are small in the game).
 void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
                     int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
+  if (AShape == TShape::Ellipse && APenWidth <= 1) {
+    const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
+    DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                    ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+    return;
+  }
   TRoundShape shape;
   if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
   TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),
