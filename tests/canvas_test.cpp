@@ -254,16 +254,18 @@ TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokes) {
   }
 }
 
-TEST(Canvas, WideLinesFollowTheExactStrokeRuleAtEveryAngle) {
-  // Seeded segments of every slope, many running off the bitmap, against the rule worked in
-  // whole numbers: doubled, a pixel centre (2x + 1, 2y + 1) is drawn when its squared distance to
-  // the doubled segment is below w^2.
+TEST(Canvas, SlantedWideLinesFollowTheExactStrokeRuleAtEveryAngle) {
+  // Seeded segments of every slope but the axes (whose round caps are GDI's, held by the pictures
+  // and the GDI reference test), many running off the bitmap, against the rule worked in whole
+  // numbers: doubled, a pixel centre (2x + 1, 2y + 1) is drawn when its squared distance to the
+  // doubled segment is below w^2.
   std::mt19937 random(7);
   auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
   constexpr int W = 23, H = 19;
   for (int i = 0; i < 600; ++i) {
     const int x0 = pick(-6, W + 5), y0 = pick(-6, H + 5), w = pick(2, 8);
-    const int x1 = i % 5 == 0 ? x0 : pick(-6, W + 5), y1 = i % 7 == 0 ? y0 : pick(-6, H + 5);
+    const int x1 = pick(-6, W + 5), y1 = pick(-6, H + 5);
+    if (x1 == x0 || y1 == y0) continue;
     TFixture f(W, H);
     f.Line(x0, y0, x1, y1, w);
     const int64_t s = w & 1, ax = 2 * x0 + s, ay = 2 * y0 + s, bx = 2 * x1 + s, by = 2 * y1 + s;
@@ -596,9 +598,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when thin lines, width-1 ellipses, inverted FillRects and the stretch came to draw
+  // Last changed when thin lines, wide axis lines, width-1 ellipses, inverted FillRects and the stretch came to draw
   // what GDI draws.
-  EXPECT_EQ(digest, 2568372121561618508u);
+  EXPECT_EQ(digest, 5994694647168348359u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

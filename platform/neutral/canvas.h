@@ -10,9 +10,13 @@
 //    going to the smaller coordinate whichever way the line runs. Width w >= 2 (at most 1024): a
 //    solid stroke with round ends, made of every pixel whose centre lies strictly closer than
 //    w / 2 to the segment between the two points, the points being shifted by half a pixel,
-//    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a horizontal line
-//    is exactly w rows thick at every width. LineTo moves the pen position to its end point. An end
-//    point farther out than 2^20 is first moved along the line to near the bitmap (rounded).
+//    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. A horizontal or
+//    vertical wide line (or one of no length) is drawn as GDI draws it instead: a band w pixels
+//    wide, rows (or columns) p - w/2 to p - w/2 + w - 1 about the line (w/2 rounded down), between
+//    two round caps, each the width-1 Ellipse of the w x w box with that top-left corner about its
+//    end point. So a horizontal line is exactly w rows thick at every width. LineTo moves the pen
+//    position to its end point. An end point farther out than 2^20 is first moved along the line to
+//    near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
 //    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
 //    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen (width below 1

@@ -177,4 +177,41 @@ struct TFloorStepper {
   }
 };
 
+// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i: the ideal
+// ellipse runs through the middles of the box's outermost pixels (doubled semi-axes w - 1 and
+// h - 1). Each row reaches to the pixel nearest where the ellipse crosses it, and each column to
+// the pixel nearest where the ellipse crosses that column, a tie going inwards; the figure is the
+// union of the two. Its outline is each row's end pixels and the pixels with nothing beyond them
+// in their column; the rest takes the brush.
+class TThinEllipse {
+ public:
+  TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
+      : FA(AR - AL - 1), FB(AB - AT - 1), FCx(AL + AR - 1), FCy(AT + AB - 1) {}
+  int64_t Cx() const { return FCx; }
+  int64_t Cy() const { return FCy; }
+  // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
+  int64_t Reach(int64_t AD) const {
+    if (AD > FB) return -1;
+    const int64_t p = FA & 1, q = FB & 1;
+    if (AD == q) return FA;  // the middle row, or the two middle rows: every column reaches them
+    // A column d reaches the row where d^2 B^2 < A^2 (B^2 - (AD - 1)^2); a row reaches the column g
+    // where (g - 1)^2 B^2 < A^2 (B^2 - AD^2). Both limits fall as AD grows.
+    const uint64_t a2 = static_cast<uint64_t>(FA * FA), b = static_cast<uint64_t>(FB);
+    const uint64_t restColumn = b * b - static_cast<uint64_t>((AD - 1) * (AD - 1));
+    const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
+    auto fits = [&](int64_t g) {
+      return SquareLess(static_cast<uint64_t>(g) * b, a2, restColumn) ||
+             (g >= 1 && SquareLess(static_cast<uint64_t>(g - 1) * b, a2, restRow));
+    };
+    // From a floating-point guess above the limit, down by whole pixels (2 doubled) to the first fit.
+    int64_t g = static_cast<int64_t>(FA * std::sqrt(static_cast<double>(restColumn)) / std::max<int64_t>(FB, 1)) + 3;
+    g = std::min(g - ((g - p) & 1), FA);
+    while (g > p && !fits(g)) g -= 2;
+    return g;
+  }
+
+ private:
+  int64_t FA, FB, FCx, FCy;
+};
+
 }  // namespace canvas_internal

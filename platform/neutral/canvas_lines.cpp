@@ -136,40 +136,42 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// An axis-aligned wide line from (AX0, AY0) to (AX1, AY1) (doubled, AX0 <= AX1, AY0 <= AY1, one of
-// the pairs equal): a rectangle with round caps. Rows level with the segment all take the same
-// span, w - 1 beyond each end; a cap row at distance d takes the largest m with m^2 < w^2 - d^2,
-// the same above and below.
+// A horizontal or vertical wide line (or a dot) as GDI draws it: the end points' round caps, each
+// the width-1 Ellipse of a w x w box whose middle (or the corner below and right of it, for an even
+// w) is the point, and the w-wide band between them. Every row of it is one span.
 void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
               const TSpanColor& AColor) {
-  TPixelBox body{FirstColumn(AX0 - AW + 1), FirstColumn(AY0), LastColumn(AX1 + AW - 1), LastColumn(AY1)};
-  if (AT.Clip(body))
-    FillBlock(AT.At(body.X0, body.Y0), AT.Stride, body.Y1 - body.Y0 + 1, body.X1 - body.X0 + 1, AColor);
-  // Pixel rows have odd doubled centres: the cap rows lie at distances of the other parity than
-  // the segment's rows.
-  const int64_t w2 = AW * AW;
-  int64_t m = AW - 1;
-  for (int64_t d = (AY0 & 1) ? 2 : 1; d < AW; d += 2) {
-    const int64_t q = w2 - d * d;
-    while (m > 0 && m * m >= q) --m;
-    const int64_t x0 = FirstColumn(AX0 - m), x1 = LastColumn(AX1 + m);
-    const int64_t above = (AY0 - d - 1) / 2, below = (AY1 + d - 1) / 2;
-    // One clip for the pair: a row that survives it is still at its end of the box.
-    TPixelBox cap{x0, above, x1, below};
-    if (!AT.Clip(cap)) continue;
-    if (cap.Y0 == above) FillSpan(AT.At(cap.X0, above), cap.X1 - cap.X0 + 1, AColor);
-    if (cap.Y1 == below) FillSpan(AT.At(cap.X0, below), cap.X1 - cap.X0 + 1, AColor);
+  const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
+  const int64_t h = AW / 2;
+  TPixelBox clip{xa - h, ya - h, xb - h + AW - 1, yb - h + AW - 1};
+  if (!AT.Clip(clip)) return;
+  const TThinEllipse cap(-h, -h, AW - h, AW - h);  // about (0, 0)
+  // The cap's row r spans columns Lo[r]..Hi[r] about its point.
+  int64_t lo[MaxPenWidth], hi[MaxPenWidth];
+  for (int64_t r = 0; r < AW; ++r) {
+    const int64_t reach = cap.Reach(std::llabs(2 * (r - h) - cap.Cy()));
+    lo[r] = (cap.Cx() - reach) >> 1;
+    hi[r] = (cap.Cx() + reach) >> 1;
   }
+  if (ya == yb) {
+    // Across the line every row is a cap row, reaching past both ends.
+    for (int64_t y = clip.Y0; y <= clip.Y1; ++y) AT.Span(clip, y, xa + lo[y - ya + h], xb + hi[y - ya + h], AColor);
+    return;
+  }
+  // Down the line: the band in one block, the caps' rows above and below it.
+  TPixelBox band{xa - h, ya, xa - h + AW - 1, yb};
+  if (AT.Clip(band))
+    FillBlock(AT.At(band.X0, band.Y0), AT.Stride, band.Y1 - band.Y0 + 1, band.X1 - band.X0 + 1, AColor);
+  for (int64_t y = clip.Y0; y <= std::min(ya - 1, clip.Y1); ++y)
+    AT.Span(clip, y, xa + lo[y - ya + h], xa + hi[y - ya + h], AColor);
+  for (int64_t y = std::max(yb + 1, clip.Y0); y <= clip.Y1; ++y)
+    AT.Span(clip, y, xa + lo[y - yb + h], xa + hi[y - yb + h], AColor);
 }
 
 // A wide line: every pixel whose doubled centre lies closer than AW (the pen width, which is the
 // radius in doubled units) to the doubled segment A-B.
 void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
               const TSpanColor& AColor) {
-  if (AAX == ABX || AAY == ABY) {
-    AxisLine(AT, std::min(AAX, ABX), std::min(AAY, ABY), std::max(AAX, ABX), std::max(AAY, ABY), AW, AColor);
-    return;
-  }
   const int64_t w2 = AW * AW;
   TPixelBox clip{FirstColumn(std::min(AAX, ABX) - AW + 1), FirstColumn(std::min(AAY, ABY) - AW + 1),
                  LastColumn(std::max(AAX, ABX) + AW - 1), LastColumn(std::max(AAY, ABY) + AW - 1)};
@@ -256,6 +258,10 @@ void TCanvas::LineTo(int AX, int AY) {
   const TSpanColor color = MakeSpanColor(Pen.Color);
   if (width <= 1) {
     ThinLine(target, x0, y0, x1, y1, color);
+    return;
+  }
+  if (x0 == x1 || y0 == y1) {
+    AxisLine(target, x0, y0, x1, y1, width, color);
     return;
   }
   // Odd widths centre the stroke on the pixels' middles, even widths on their corners.

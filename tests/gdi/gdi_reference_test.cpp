@@ -101,6 +101,21 @@ TEST_P(GdiLines, LinesLeavingTheBitmapMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, GdiLines, ::testing::Values(1));
+// Slanted wide lines do not match yet (GDI's are about a pixel wider per row).
+INSTANTIATE_TEST_SUITE_P(DISABLED_WideWidths, GdiLines, ::testing::Values(2, 3, 4, 5));
+
+// Horizontal and vertical lines at every width, both ways, as the walls draw them.
+TEST(GdiLines, AxisLinesOfEveryWidthMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  for (int w = 1; w <= 5; ++w)
+    for (const int length : {1, 2, 3, 7, 22})
+      for (const int sign : {-1, 1}) {
+        cases.push_back({Op(TCanvasOp::okLineTo, w, 30, 31, 30 + sign * length, 31)});
+        cases.push_back({Op(TCanvasOp::okLineTo, w, 31, 30, 31, 30 + sign * length)});
+      }
+  cases.push_back({Op(TCanvasOp::okLineTo, 4, -3, 0, 70, 0), Op(TCanvasOp::okLineTo, 3, 63, -5, 63, 70)});
+  ExpectAlike(cases);
+}
 
 // ---- Rectangles and pixels -----------------------------------------------------------------------
 
