@@ -216,8 +216,7 @@ TEST(Canvas, WideLineOfNoLengthIsARoundDot) {
                            });
 }
 
-// The pen rule, measured independently in floating point: a pixel whose centre is clearly
-// inside the stroke must be drawn, one clearly outside must not.
+// Distance from a point to a segment, in floating point.
 double DistanceToSegment(double APx, double APy, double AX0, double AY0, double AX1, double AY1) {
   const double dx = AX1 - AX0, dy = AY1 - AY0;
   double t = ((APx - AX0) * dx + (APy - AY0) * dy) / (dx * dx + dy * dy);
@@ -225,65 +224,50 @@ double DistanceToSegment(double APx, double APy, double AX0, double AY0, double 
   return std::hypot(APx - (AX0 + t * dx), APy - (AY0 + t * dy));
 }
 
-TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokes) {
-  struct TCase {
-    int X0, Y0, X1, Y1, Width;
-  };
-  const TCase cases[] = {{2, 2, 13, 11, 5}, {3, 13, 12, 1, 2}, {1, 7, 14, 9, 2}, {5, 1, 7, 14, 3},
-                         {2, 3, 12, 13, 2}, {13, 4, 2, 6, 8},  {4, 12, 11, 3, 4}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << c.Width);
-    TFixture f;
-    f.Line(c.X0, c.Y0, c.X1, c.Y1, c.Width);
-    const double shift = c.Width % 2 ? 0.5 : 0.0;
-    const double r = c.Width / 2.0;
-    for (int y = 0; y < 16; ++y) {
-      int runs = 0;
-      bool inRun = false;
-      for (int x = 0; x < 16; ++x) {
-        const double d = DistanceToSegment(x + 0.5, y + 0.5, c.X0 + shift, c.Y0 + shift, c.X1 + shift, c.Y1 + shift);
-        const bool drawn = f.Canvas.Pixel(x, y) == Red;
-        if (d < r - 1e-6 || d > r + 1e-6) {
-          EXPECT_EQ(drawn, d < r) << x << "," << y;
-        }
-        if (drawn && !inRun) ++runs;
-        inRun = drawn;
-      }
-      EXPECT_LE(runs, 1) << "row " << y << " has a hole";
-    }
-  }
+TEST(Canvas, SlantedWideLineMatchesGdisPicture) {
+  // Width 2 from (2, 2) to (12, 7), as GDI draws it: its caps are 2 x 2 about the ends, its sides
+  // a parallelogram with whole-number corners, so a row holds four or five pixels.
+  TFixture f(14, 9);
+  f.Line(2, 2, 12, 7, 2);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "..............",
+                               ".##...........",
+                               ".####.........",
+                               "..#####.......",
+                               "....#####.....",
+                               "......#####...",
+                               "........#####.",
+                               "..........###.",
+                               "..............",
+                           });
 }
 
-TEST(Canvas, SlantedWideLinesFollowTheExactStrokeRuleAtEveryAngle) {
-  // Seeded segments of every slope but the axes (whose round caps are GDI's, held by the pictures
-  // and the GDI reference test), many running off the bitmap, against the rule worked in whole
-  // numbers: doubled, a pixel centre (2x + 1, 2y + 1) is drawn when its squared distance to the
-  // doubled segment is below w^2.
+TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokesAboutTheSegment) {
+  // Seeded segments of every slope, many running off the bitmap: every pixel well inside the pen's
+  // reach is drawn and none far beyond it (GDI's rounding of the sides and caps moves the edge by
+  // up to two pixels, and can even leave a one-pixel notch between a cap and the sides, as GDI does).
   std::mt19937 random(7);
   auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
   constexpr int W = 23, H = 19;
   for (int i = 0; i < 600; ++i) {
     const int x0 = pick(-6, W + 5), y0 = pick(-6, H + 5), w = pick(2, 8);
     const int x1 = pick(-6, W + 5), y1 = pick(-6, H + 5);
-    if (x1 == x0 || y1 == y0) continue;
+    if (x0 == x1 && y0 == y1) continue;
     TFixture f(W, H);
     f.Line(x0, y0, x1, y1, w);
-    const int64_t s = w & 1, ax = 2 * x0 + s, ay = 2 * y0 + s, bx = 2 * x1 + s, by = 2 * y1 + s;
-    const int64_t dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w);
+    // The stroke's middle: the pixel centres for an odd pen, their corners for an even one.
+    const double shift = w % 2 ? 0.5 : 0.0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        const int64_t px = 2 * x + 1 - ax, py = 2 * y + 1 - ay, along = px * dx + py * dy;
-        bool inside;
-        if (along <= 0) {
-          inside = px * px + py * py < w * w;
-        } else if (along >= len2) {
-          inside = (px - dx) * (px - dx) + (py - dy) * (py - dy) < w * w;
-        } else {
-          const int64_t cross = px * dy - py * dx;
-          inside = cross * cross < int64_t{w} * w * len2;
+        const double d = DistanceToSegment(x + 0.5, y + 0.5, x0 + shift, y0 + shift, x1 + shift, y1 + shift);
+        const bool drawn = f.Canvas.Pixel(x, y) == Red;
+        if (d < w / 2.0 - 1.5) {
+          ASSERT_TRUE(drawn) << x << "," << y;
         }
-        ASSERT_EQ(f.Canvas.Pixel(x, y) == Red, inside)
-            << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w << " at " << x << "," << y;
+        if (d > w / 2.0 + 2) {
+          ASSERT_FALSE(drawn) << x << "," << y;
+        }
       }
   }
 }
@@ -598,9 +582,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when thin lines, wide axis lines, width-1 ellipses, inverted FillRects and the stretch came to draw
+  // Last changed when lines of every width, width-1 ellipses, inverted FillRects and the stretch came to draw
   // what GDI draws.
-  EXPECT_EQ(digest, 5994694647168348359u);
+  EXPECT_EQ(digest, 16154125466175466924u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -4,19 +4,20 @@
 //  * FillRect(l, t, r, b) fills the pixels l <= x < r, t <= y < b with the brush: left and top
 //    edges included, right and bottom excluded. Where r < l it fills r < x <= l (and so for t, b),
 //    as GDI does; an empty rectangle fills nothing.
-//  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line from the start point up to,
-//    not including, the end point (a line of no length draws nothing); at each step along the
-//    longer axis the other coordinate is the exact one rounded to the nearest pixel, an exact half
-//    going to the smaller coordinate whichever way the line runs. Width w >= 2 (at most 1024): a
-//    solid stroke with round ends, made of every pixel whose centre lies strictly closer than
-//    w / 2 to the segment between the two points, the points being shifted by half a pixel,
-//    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. A horizontal or
-//    vertical wide line (or one of no length) is drawn as GDI draws it instead: a band w pixels
-//    wide, rows (or columns) p - w/2 to p - w/2 + w - 1 about the line (w/2 rounded down), between
-//    two round caps, each the width-1 Ellipse of the w x w box with that top-left corner about its
-//    end point. So a horizontal line is exactly w rows thick at every width. LineTo moves the pen
-//    position to its end point. An end point farther out than 2^20 is first moved along the line to
-//    near the bitmap (rounded).
+//  * Lines (MoveTo, LineTo) use the pen and are drawn as GDI draws them. Width <= 1: a Bresenham
+//    line from the start point up to, not including, the end point (a line of no length draws
+//    nothing); at each step along the longer axis the other coordinate is the exact one rounded to
+//    the nearest pixel, an exact half going to the smaller coordinate whichever way the line runs.
+//    Width w >= 2 (at most 1024): a round cap at each end point p, the width-1 Ellipse of the
+//    w x w box with top-left corner p - (w/2, w/2) (w/2 rounded down), and between them a band:
+//    horizontal and vertical lines the w rows (or columns) of the caps' box; any other line a
+//    parallelogram along the segment whose sides are off it by n = w/2 (dy, -dx) / |(dx, dy)|
+//    taken pointing right (x > 0), that side's offset rounded strictly outwards (to the next whole
+//    number beyond, even from a whole number) and the other side's -n rounded half away from zero,
+//    filled as GDI fills polygons (a pixel is in when its own coordinates are, left and top edges
+//    included). So a horizontal line is exactly w rows thick at every width. LineTo moves the pen
+//    position to its end point. An end point farther out than 2^20 is first moved along the line
+//    to near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
 //    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
 //    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen (width below 1

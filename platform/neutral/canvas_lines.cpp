@@ -136,105 +136,107 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// A horizontal or vertical wide line (or a dot) as GDI draws it: the end points' round caps, each
-// the width-1 Ellipse of a w x w box whose middle (or the corner below and right of it, for an even
-// w) is the point, and the w-wide band between them. Every row of it is one span.
-void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+// A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
+// corner is (-w/2, -w/2) about the point (w/2 rounded down). Row r of the box spans columns
+// Lo[r]..Hi[r] about the point.
+struct TCap {
+  int64_t W, H;
+  int64_t Lo[MaxPenWidth], Hi[MaxPenWidth];
+  explicit TCap(int64_t AW) : W(AW), H(AW / 2) {
+    const TThinEllipse cap(-H, -H, W - H, W - H);
+    for (int64_t r = 0; r < W; ++r) {
+      const int64_t reach = cap.Reach(std::llabs(2 * (r - H) - cap.Cy()));
+      Lo[r] = (cap.Cx() - reach) >> 1;
+      Hi[r] = (cap.Cx() + reach) >> 1;
+    }
+  }
+  // Paints row AY of the cap about (APX, APY), if the row is one of its own.
+  void Row(const TTarget& AT, const TPixelBox& AClip, int64_t AY, int64_t APX, int64_t APY,
+           const TSpanColor& AColor) const {
+    const int64_t r = AY - APY + H;
+    if (r >= 0 && r < W) AT.Span(AClip, AY, APX + Lo[r], APX + Hi[r], AColor);
+  }
+};
+
+// A horizontal or vertical wide line (or a dot) as GDI draws it: the two caps and the w-wide band
+// between them. Every row of it is one span.
+void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
               const TSpanColor& AColor) {
   const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
-  const int64_t h = AW / 2;
-  TPixelBox clip{xa - h, ya - h, xb - h + AW - 1, yb - h + AW - 1};
+  const int64_t h = ACap.H, w = ACap.W;
+  TPixelBox clip{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
   if (!AT.Clip(clip)) return;
-  const TThinEllipse cap(-h, -h, AW - h, AW - h);  // about (0, 0)
-  // The cap's row r spans columns Lo[r]..Hi[r] about its point.
-  int64_t lo[MaxPenWidth], hi[MaxPenWidth];
-  for (int64_t r = 0; r < AW; ++r) {
-    const int64_t reach = cap.Reach(std::llabs(2 * (r - h) - cap.Cy()));
-    lo[r] = (cap.Cx() - reach) >> 1;
-    hi[r] = (cap.Cx() + reach) >> 1;
-  }
   if (ya == yb) {
     // Across the line every row is a cap row, reaching past both ends.
-    for (int64_t y = clip.Y0; y <= clip.Y1; ++y) AT.Span(clip, y, xa + lo[y - ya + h], xb + hi[y - ya + h], AColor);
+    for (int64_t y = clip.Y0; y <= clip.Y1; ++y)
+      AT.Span(clip, y, xa + ACap.Lo[y - ya + h], xb + ACap.Hi[y - ya + h], AColor);
     return;
   }
   // Down the line: the band in one block, the caps' rows above and below it.
-  TPixelBox band{xa - h, ya, xa - h + AW - 1, yb};
+  TPixelBox band{xa - h, ya, xa - h + w - 1, yb};
   if (AT.Clip(band))
     FillBlock(AT.At(band.X0, band.Y0), AT.Stride, band.Y1 - band.Y0 + 1, band.X1 - band.X0 + 1, AColor);
-  for (int64_t y = clip.Y0; y <= std::min(ya - 1, clip.Y1); ++y)
-    AT.Span(clip, y, xa + lo[y - ya + h], xa + hi[y - ya + h], AColor);
-  for (int64_t y = std::max(yb + 1, clip.Y0); y <= clip.Y1; ++y)
-    AT.Span(clip, y, xa + lo[y - yb + h], xa + hi[y - yb + h], AColor);
+  for (int64_t y = clip.Y0; y <= std::min(ya - 1, clip.Y1); ++y) ACap.Row(AT, clip, y, xa, ya, AColor);
+  for (int64_t y = std::max(yb + 1, clip.Y0); y <= clip.Y1; ++y) ACap.Row(AT, clip, y, xa, yb, AColor);
 }
 
-// A wide line: every pixel whose doubled centre lies closer than AW (the pen width, which is the
-// radius in doubled units) to the doubled segment A-B.
-void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
-              const TSpanColor& AColor) {
-  const int64_t w2 = AW * AW;
-  TPixelBox clip{FirstColumn(std::min(AAX, ABX) - AW + 1), FirstColumn(std::min(AAY, ABY) - AW + 1),
-                 LastColumn(std::max(AAX, ABX) + AW - 1), LastColumn(std::max(AAY, ABY) + AW - 1)};
-  if (!AT.Clip(clip)) return;
-  const int64_t rowFirst = clip.Y0, rowLast = clip.Y1;
+// |w ANum / (2 sqrt(ALen2))| rounded down, and rounded half away from zero, exactly.
+int64_t FloorOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
+  const uint64_t a = static_cast<uint64_t>(AW * ANum), len2 = static_cast<uint64_t>(ALen2);
+  // k fits while 4 k^2 len2 <= (w num)^2.
+  auto fits = [&](int64_t k) { return !SquareLess(a, static_cast<uint64_t>(4 * k * k), len2); };
+  int64_t k = static_cast<int64_t>(static_cast<double>(a) / (2 * std::sqrt(static_cast<double>(len2))));
+  while (k > 0 && !fits(k)) --k;
+  while (fits(k + 1)) ++k;
+  return k;
+}
+int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
+  const uint64_t a = static_cast<uint64_t>(AW * ANum), len2 = static_cast<uint64_t>(ALen2);
+  // k fits while (2k - 1)^2 len2 <= (w num)^2.
+  auto fits = [&](int64_t k) {
+    return k == 0 || !SquareLess(a, static_cast<uint64_t>((2 * k - 1) * (2 * k - 1)), len2);
+  };
+  int64_t k = static_cast<int64_t>(static_cast<double>(a) / (2 * std::sqrt(static_cast<double>(len2))) + 0.5);
+  while (k > 0 && !fits(k)) --k;
+  while (fits(k + 1)) ++k;
+  return k;
+}
 
-  // Any other angle: the stroke is the union of the discs at both ends and the band along the
-  // segment, and its row is one run (it is convex), so each row is the hull of the three parts'
-  // runs. The band's run is bounded by four linear limits, stepped from row to row exactly.
-  int64_t ax = AAX, ay = AAY, bx = ABX, by = ABY;
-  if (by < ay) {
-    std::swap(ax, bx);
-    std::swap(ay, by);
-  }
-  // Worked mirrored when the line runs to the left: column x becomes -1 - x.
-  const bool mirrored = bx < ax;
-  if (mirrored) {
-    ax = -ax;
-    bx = -bx;
-  }
-  const int64_t dx = bx - ax, dy = by - ay;  // both positive
-  const int64_t len2 = dx * dx + dy * dy;
-  // The band: |cross| < w |AB|, i.e. |cross| <= k for whole numbers, with cross = px dy - py dx,
-  // and 0 <= px dx + py dy <= len2 along it, where (px, py) = (2x + 1 - ax, Y - ay).
-  int64_t k = static_cast<int64_t>(AW * std::sqrt(static_cast<double>(len2)));
-  while (k > 0 && !SquareLess(static_cast<uint64_t>(k), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) --k;
-  while (SquareLess(static_cast<uint64_t>(k + 1), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) ++k;
-  const int64_t py0 = 2 * rowFirst + 1 - ay;
-  // x >= (py dx - k + dy (ax - 1)) / (2 dy), x <= (py dx + k + dy (ax - 1)) / (2 dy),
-  // x >= (dx (ax - 1) - py dy) / (2 dx), x <= (len2 + dx (ax - 1) - py dy) / (2 dx); each row adds 2 to py.
-  const int64_t crossBase = py0 * dx + dy * (ax - 1), alongBase = dx * (ax - 1) - py0 * dy;
-  TFloorStepper crossLo(crossBase - k + 2 * dy - 1, 2 * dy, 2 * dx), crossHi(crossBase + k, 2 * dy, 2 * dx);
-  TFloorStepper alongLo(alongBase + 2 * dx - 1, 2 * dx, -2 * dy), alongHi(alongBase + len2, 2 * dx, -2 * dy);
-  TEllipseRows discA{AW, AW}, discB{AW, AW};
-  for (int64_t y = rowFirst; y <= rowLast; ++y) {
-    const int64_t Y = 2 * y + 1;
-    int64_t x0 = std::max(crossLo.Q, alongLo.Q), x1 = std::min(crossHi.Q, alongHi.Q);
-    crossLo.Step();
-    crossHi.Step();
-    alongLo.Step();
-    alongHi.Step();
-    auto disc = [&](TEllipseRows& ARows, int64_t ACX, int64_t ACY) {
-      const int64_t m = ARows.HalfRow(Y - ACY);
-      if (m < 0) return;
-      const int64_t lo = FirstColumn(ACX - m), hi = LastColumn(ACX + m);
-      if (lo > hi) return;
-      if (x0 > x1) {
-        x0 = lo;
-        x1 = hi;
-      } else {
-        x0 = std::min(x0, lo);
-        x1 = std::max(x1, hi);
-      }
-    };
-    disc(discA, ax, ay);
-    disc(discB, bx, by);
-    if (x0 > x1) continue;
-    if (mirrored) {
-      const int64_t t = x0;
-      x0 = -1 - x1;
-      x1 = -1 - t;
+// A slanted wide line as GDI draws it: the two caps and a parallelogram along the segment, filled
+// as GDI fills polygons (a pixel is in when its own coordinates are, left and top edges included).
+// The parallelogram's sides lie off the segment by the half-width normal n = w/2 (dy, -dx) / |d|
+// taken the way it points right: that side rounded strictly outwards (to the next whole number
+// beyond, even from a whole one), the other side's -n rounded half away from zero.
+void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
+                 const TSpanColor& AColor) {
+  const int64_t dx = AX1 - AX0, dy = AY1 - AY0, len2 = dx * dx + dy * dy;
+  const int64_t sy = (dy > 0 ? -dx : dx) > 0 ? 1 : -1;  // the sign of the right-pointing normal's y
+  const int64_t rx = FloorOfHalfWidth(ACap.W, std::llabs(dy), len2) + 1;
+  const int64_t ry = sy * (FloorOfHalfWidth(ACap.W, std::llabs(dx), len2) + 1);
+  const int64_t lx = -RoundOfHalfWidth(ACap.W, std::llabs(dy), len2);
+  const int64_t ly = -sy * RoundOfHalfWidth(ACap.W, std::llabs(dx), len2);
+  const int64_t vx[4] = {AX0 + rx, AX1 + rx, AX1 + lx, AX0 + lx}, vy[4] = {AY0 + ry, AY1 + ry, AY1 + ly, AY0 + ly};
+  const int64_t h = ACap.H, w = ACap.W;
+  TPixelBox clip{std::min({AX0 - h, AX1 - h, vx[2], vx[3]}), std::min({AY0 - h, AY1 - h, vy[0], vy[1], vy[2], vy[3]}),
+                 std::max({AX0 - h + w - 1, AX1 - h + w - 1, vx[0], vx[1]}),
+                 std::max({AY0 - h + w - 1, AY1 - h + w - 1, vy[0], vy[1], vy[2], vy[3]})};
+  if (!AT.Clip(clip)) return;
+  for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+    // The parallelogram is convex: its row is bounded by the one or two edges that cross it.
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+    for (int i = 0; i < 4; ++i) {
+      int64_t ax = vx[i], ay = vy[i], bx = vx[(i + 1) & 3], by = vy[(i + 1) & 3];
+      if (ay == by) continue;
+      if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+      if (y < ay || y >= by) continue;
+      // The first column at or right of the crossing x = ax + (y - ay)(bx - ax) / (by - ay).
+      const int64_t at = CeilDiv(ax * (by - ay) + (y - ay) * (bx - ax), by - ay);
+      x0 = std::min(x0, at);
+      x1 = std::max(x1, at);
     }
-    AT.Span(clip, y, x0, x1, AColor);
+    if (x0 < x1) AT.Span(clip, y, x0, x1 - 1, AColor);
+    ACap.Row(AT, clip, y, AX0, AY0, AColor);
+    ACap.Row(AT, clip, y, AX1, AY1, AColor);
   }
 }
 
@@ -260,11 +262,9 @@ void TCanvas::LineTo(int AX, int AY) {
     ThinLine(target, x0, y0, x1, y1, color);
     return;
   }
-  if (x0 == x1 || y0 == y1) {
-    AxisLine(target, x0, y0, x1, y1, width, color);
-    return;
-  }
-  // Odd widths centre the stroke on the pixels' middles, even widths on their corners.
-  const int64_t shift = width & 1;
-  WideLine(target, 2 * x0 + shift, 2 * y0 + shift, 2 * x1 + shift, 2 * y1 + shift, width, color);
+  const TCap cap(width);
+  if (x0 == x1 || y0 == y1)
+    AxisLine(target, x0, y0, x1, y1, cap, color);
+  else
+    SlantedLine(target, x0, y0, x1, y1, cap, color);
 }

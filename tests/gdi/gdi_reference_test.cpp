@@ -100,9 +100,7 @@ TEST_P(GdiLines, LinesLeavingTheBitmapMatch) {
                {Op(TCanvasOp::okLineTo, w, 63, 63, 63, 0)}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, GdiLines, ::testing::Values(1));
-// Slanted wide lines do not match yet (GDI's are about a pixel wider per row).
-INSTANTIATE_TEST_SUITE_P(DISABLED_WideWidths, GdiLines, ::testing::Values(2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Widths, GdiLines, ::testing::Values(1, 2, 3, 4, 5));
 
 // Horizontal and vertical lines at every width, both ways, as the walls draw them.
 TEST(GdiLines, AxisLinesOfEveryWidthMatch) {
