@@ -274,24 +274,30 @@ TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokesAboutTheSegment) {
 
 // ---- Ellipse, Pie, Chord -------------------------------------------------------------------------
 
-TEST(Canvas, EllipseFillsWithTheBrushInsideAPenBandOfThePensWidth) {
-  // Box (2, 2)-(14, 14): a circle of radius 6 about (8, 8). On row 7 the band starts where the
-  // grown edge does and is exactly pen-wide.
-  struct TCase {
-    int Width, FirstPen, FirstBrush;
-  };
-  const TCase cases[] = {{1, 2, 3}, {2, 2, 4}, {3, 1, 4}, {5, 0, 5}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Width);
-    TFixture f;
-    f.Canvas.Pen.Width = c.Width;
-    f.Canvas.Ellipse(2, 2, 14, 14);
-    for (int x = 0; x < 8; ++x) {
-      const TColor want = x < c.FirstPen ? 0 : x < c.FirstBrush ? Red : Blue;
-      EXPECT_EQ(f.Canvas.Pixel(x, 7), want) << x;
-      EXPECT_EQ(f.Canvas.Pixel(15 - x, 8), want) << x;  // and symmetric about the centre
-    }
-  }
+TEST(Canvas, WidePenEllipseMatchesGdisPicture) {
+  // Box (2, 2)-(14, 14) with a 2-pixel pen, as GDI draws it: the width-1 outline stroked by the
+  // wide pen, whose 2 x 2 caps spill one pixel out at the top and left, and the brush inside.
+  TFixture f;
+  f.Canvas.Pen.Width = 2;
+  f.Canvas.Ellipse(2, 2, 14, 14);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "................",
+                               ".....#####......",
+                               "...#########....",
+                               "..#####o#####...",
+                               "..###ooooo###...",
+                               ".###ooooooo###..",
+                               ".###ooooooo###..",
+                               ".##ooooooooo##..",
+                               ".##ooooooooo##..",
+                               ".###ooooooo###..",
+                               ".###ooooooo###..",
+                               "..####ooo####...",
+                               "..###########...",
+                               "....#######.....",
+                               "................",
+                               "................",
+                           });
 }
 
 TEST(Canvas, OnePixelOutlineStaysInsideTheBox) {
@@ -582,9 +588,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when lines of every width, width-1 ellipses, inverted FillRects and the stretch came to draw
+  // Last changed when lines and ellipses of every width, inverted FillRects and the stretch came to draw
   // what GDI draws.
-  EXPECT_EQ(digest, 16154125466175466924u);
+  EXPECT_EQ(digest, 1347789540270686467u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -20,18 +20,21 @@
 //    to near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
 //    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
-//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen (width below 1
-//    counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
+//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. For Pie and Chord the
+//    pen (width below 1 counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
 //    by (w - 1) / 2, inside edge E with both shrunk by (w + 1) / 2 (so a 1-pixel outline stays
 //    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
 //    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
 //    whose centres lie strictly inside the outside edge take the pen.
-//    An Ellipse with a pen of width 1 or less is drawn as GDI draws it instead: the ideal ellipse
+//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: the ideal ellipse
 //    runs through the centres of the box's outermost pixels; each row reaches to the pixel nearest
 //    where it crosses that row and each column to the pixel nearest where it crosses that column (a
 //    tie going inwards), the figure being the union of both; its row ends and the pixels with
 //    nothing beyond them in their column take the pen, the rest the brush. A 1 x 1 box draws
-//    nothing. (This matches GDI for every circle; long thin ellipses can still differ.)
+//    nothing. With a pen of width w >= 2 the same width-1 figure takes the brush and its outline,
+//    walked pixel by pixel round the centre as a closed polyline, is stroked by the wide pen as a
+//    wide line is (a cap at every pixel, a parallelogram across every diagonal step); a 1 x 1 box
+//    is one cap. (This matches GDI for every circle; long thin ellipses can still differ.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
 //    screen from the first ray to the second; equal rays give the whole ellipse.

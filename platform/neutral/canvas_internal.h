@@ -214,4 +214,30 @@ class TThinEllipse {
   int64_t FA, FB, FCx, FCy;
 };
 
+// A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
+// corner is (-w/2, -w/2) about the point (w/2 rounded down). Row r of the box spans columns
+// Lo[r]..Hi[r] about the point.
+struct TCap {
+  int64_t W, H;
+  int64_t Lo[MaxPenWidth], Hi[MaxPenWidth];
+  explicit TCap(int64_t AW) : W(AW), H(AW / 2) {
+    const TThinEllipse cap(-H, -H, W - H, W - H);
+    for (int64_t r = 0; r < W; ++r) {
+      const int64_t reach = cap.Reach(std::llabs(2 * (r - H) - cap.Cy()));
+      Lo[r] = (cap.Cx() - reach) >> 1;
+      Hi[r] = (cap.Cx() + reach) >> 1;
+    }
+  }
+  // Paints row AY of the cap about (APX, APY), if the row is one of its own.
+  void Row(const TTarget& AT, const TPixelBox& AClip, int64_t AY, int64_t APX, int64_t APY,
+           const TSpanColor& AColor) const {
+    const int64_t r = AY - APY + H;
+    if (r >= 0 && r < W) AT.Span(AClip, AY, APX + Lo[r], APX + Hi[r], AColor);
+  }
+};
+
+// A slanted wide line as GDI draws it (canvas_lines.cpp); without ACaps only the parallelogram.
+void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
+                 const TSpanColor& AColor, bool ACaps = true);
+
 }  // namespace canvas_internal

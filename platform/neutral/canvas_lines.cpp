@@ -136,28 +136,6 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
-// corner is (-w/2, -w/2) about the point (w/2 rounded down). Row r of the box spans columns
-// Lo[r]..Hi[r] about the point.
-struct TCap {
-  int64_t W, H;
-  int64_t Lo[MaxPenWidth], Hi[MaxPenWidth];
-  explicit TCap(int64_t AW) : W(AW), H(AW / 2) {
-    const TThinEllipse cap(-H, -H, W - H, W - H);
-    for (int64_t r = 0; r < W; ++r) {
-      const int64_t reach = cap.Reach(std::llabs(2 * (r - H) - cap.Cy()));
-      Lo[r] = (cap.Cx() - reach) >> 1;
-      Hi[r] = (cap.Cx() + reach) >> 1;
-    }
-  }
-  // Paints row AY of the cap about (APX, APY), if the row is one of its own.
-  void Row(const TTarget& AT, const TPixelBox& AClip, int64_t AY, int64_t APX, int64_t APY,
-           const TSpanColor& AColor) const {
-    const int64_t r = AY - APY + H;
-    if (r >= 0 && r < W) AT.Span(AClip, AY, APX + Lo[r], APX + Hi[r], AColor);
-  }
-};
-
 // A horizontal or vertical wide line (or a dot) as GDI draws it: the two caps and the w-wide band
 // between them. Every row of it is one span.
 void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
@@ -202,13 +180,15 @@ int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
   return k;
 }
 
+}  // namespace
+
 // A slanted wide line as GDI draws it: the two caps and a parallelogram along the segment, filled
 // as GDI fills polygons (a pixel is in when its own coordinates are, left and top edges included).
 // The parallelogram's sides lie off the segment by the half-width normal n = w/2 (dy, -dx) / |d|
 // taken the way it points right: that side rounded strictly outwards (to the next whole number
 // beyond, even from a whole one), the other side's -n rounded half away from zero.
-void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
-                 const TSpanColor& AColor) {
+void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
+                                  const TCap& ACap, const TSpanColor& AColor, bool ACaps) {
   const int64_t dx = AX1 - AX0, dy = AY1 - AY0, len2 = dx * dx + dy * dy;
   const int64_t sy = (dy > 0 ? -dx : dx) > 0 ? 1 : -1;  // the sign of the right-pointing normal's y
   const int64_t rx = FloorOfHalfWidth(ACap.W, std::llabs(dy), len2) + 1;
@@ -235,12 +215,11 @@ void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64
       x1 = std::max(x1, at);
     }
     if (x0 < x1) AT.Span(clip, y, x0, x1 - 1, AColor);
+    if (!ACaps) continue;
     ACap.Row(AT, clip, y, AX0, AY0, AColor);
     ACap.Row(AT, clip, y, AX1, AY1, AColor);
   }
 }
-
-}  // namespace
 
 void TCanvas::MoveTo(int AX, int AY) {
   Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);

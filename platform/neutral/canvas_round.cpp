@@ -294,16 +294,104 @@ void DrawThinEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
   }
 }
 
+// An Ellipse with a pen of width w >= 2 as GDI draws it: the width-1 figure of the box, its
+// outline walked pixel by pixel round the centre as a closed polyline stroked by the wide pen (a
+// round cap at every pixel, a parallelogram across every diagonal step), the rest of the figure
+// taking the brush. A 1 x 1 box is a single cap.
+class TWideEllipse {
+ public:
+  TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
+               const TSpanColor& APen)
+      : T(AT), Clip(AClip), E(AE), Cap(ACap), Pen(APen) {}
+
+  // Walks the outline clockwise from the top: the right half down, the left half up; only points
+  // whose caps can reach the clip are stroked, so a huge figure costs what its visible part does.
+  void Stroke(int64_t AT0, int64_t AB) {
+    const int64_t m = Cap.W + 2;
+    const int64_t y0 = std::max(AT0, Clip.Y0 - m), y1 = std::min(AB - 1, Clip.Y1 + m);
+    const int64_t start = (E.Cx() + 1) >> 1;  // the first column of the right half
+    for (int64_t y = y0; y <= y1; ++y) Row(y, start, AT0, AB, false);
+    for (int64_t y = y1; y >= y0; --y) Row(y, start, AT0, AB, true);
+    if (FHasFirst && FHasPrev) Step(FFirstX, FFirstY, false);
+  }
+
+ private:
+  int64_t RightEnd(int64_t AY, int64_t AT0, int64_t AB) const {
+    if (AY < AT0 || AY >= AB) return INT64_MIN / 2;
+    return (E.Cx() + E.Reach(std::llabs(2 * AY - E.Cy()))) >> 1;
+  }
+  // The outline pixels of row AY on the right half (or, mirrored, the left): from past the nearer of
+  // the neighbouring rows' ends to the row's own end, in the walk's order.
+  void Row(int64_t AY, int64_t AStart, int64_t AT0, int64_t AB, bool ALeft) {
+    const int64_t to = RightEnd(AY, AT0, AB);
+    const int64_t from =
+        std::min(std::max(AStart, std::min(RightEnd(AY - 1, AT0, AB), RightEnd(AY + 1, AT0, AB)) + 1), to);
+    const int64_t m = Cap.W + 2;
+    const int64_t lo = std::max(from, ALeft ? E.Cx() - Clip.X1 - m : Clip.X0 - m);
+    const int64_t hi = std::min(to, ALeft ? E.Cx() - Clip.X0 + m : Clip.X1 + m);
+    // Going down the right half, rows above the middle run outwards and rows below it inwards;
+    // going up the left half, the other way round.
+    const bool outwards = (2 * AY <= E.Cy()) != ALeft;
+    for (int64_t i = 0; i <= hi - lo; ++i) {
+      const int64_t x = outwards ? lo + i : hi - i;
+      if (ALeft && 2 * x == E.Cx()) continue;  // the middle column belongs to the right half
+      Step(ALeft ? E.Cx() - x : x, AY, true);
+    }
+  }
+  void Step(int64_t AX, int64_t AY, bool ACap) {
+    if (FHasPrev && std::llabs(AX - FPrevX) == 1 && std::llabs(AY - FPrevY) == 1)
+      SlantedLine(T, FPrevX, FPrevY, AX, AY, Cap, Pen, false);
+    if (ACap)
+      for (int64_t r = 0; r < Cap.W; ++r) {
+        const int64_t y = AY - Cap.H + r;
+        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, AX + Cap.Lo[r], AX + Cap.Hi[r], Pen);
+      }
+    if (!FHasFirst) FFirstX = AX, FFirstY = AY, FHasFirst = true;
+    FPrevX = AX, FPrevY = AY, FHasPrev = true;
+  }
+
+  const TTarget& T;
+  const TPixelBox& Clip;
+  const TThinEllipse& E;
+  const TCap& Cap;
+  const TSpanColor& Pen;
+  bool FHasPrev = false, FHasFirst = false;
+  int64_t FPrevX = 0, FPrevY = 0, FFirstX = 0, FFirstY = 0;
+};
+
+void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
+                     const TSpanColor& APen, const TSpanColor& ABrush) {
+  if (AL > AR) std::swap(AL, AR);
+  if (AT0 > AB) std::swap(AT0, AB);
+  if (AR - AL < 1 || AB - AT0 < 1) return;
+  const TCap cap(AW);
+  TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  if (!AT.Clip(clip)) return;
+  const TThinEllipse e(AL, AT0, AR, AB);
+  if (AR - AL > 1 || AB - AT0 > 1) {
+    // The brush under the whole width-1 figure; the pen's stroke covers its outline.
+    for (int64_t y = std::max(AT0, clip.Y0); y <= std::min(AB - 1, clip.Y1); ++y) {
+      const int64_t reach = e.Reach(std::llabs(2 * y - e.Cy()));
+      AT.Span(clip, y, (e.Cx() - reach) >> 1, (e.Cx() + reach) >> 1, ABrush);
+    }
+  }
+  TWideEllipse(AT, clip, e, cap, APen).Stroke(AT0, AB);
+}
+
 // Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
 // row by row: whole shapes as spans, a one-coloured Pie as runs, the rest pixel by pixel (these
 // shapes are small in the game).
 void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
                     int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
-  if (AShape == TShape::Ellipse && APenWidth <= 1) {
+  if (AShape == TShape::Ellipse) {
     const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-    DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
-                    ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+    if (APenWidth <= 1)
+      DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                      ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+    else
+      DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                      ClampCoordinate(ABottom), std::min(APenWidth, MaxPenWidth), pen, brush);
     return;
   }
   TRoundShape shape;

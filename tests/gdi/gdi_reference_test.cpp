@@ -184,14 +184,16 @@ std::vector<TShapeCase> ShapeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GdiShapes, ::testing::ValuesIn(ShapeCases()), ShapeName);
 
-// Width-1 circles from 1 x 1 to 24 x 24, at even and odd corners, in one colour and in two.
-TEST(GdiShapes, Width1CirclesMatch) {
+// Circles from 1 x 1 to 24 x 24 with pens of widths 1-5, at even and odd corners, in one colour
+// and in two.
+TEST(GdiShapes, CirclesMatch) {
   std::vector<std::vector<TCanvasOp>> cases;
-  for (int size = 1; size <= 24; ++size)
-    for (const int corner : {10, 11})
-      for (const TColor brush : {PenColor, BrushColor})
-        cases.push_back(
-            {Op(TCanvasOp::okEllipse, 1, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
+  for (int pen = 1; pen <= 5; ++pen)
+    for (int size = 1; size <= 24; ++size)
+      for (const int corner : {10, 11})
+        for (const TColor brush : {PenColor, BrushColor})
+          cases.push_back(
+              {Op(TCanvasOp::okEllipse, 1, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
   ExpectAlike(cases);
 }
 
