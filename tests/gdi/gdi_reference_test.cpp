@@ -263,24 +263,30 @@ std::string CompareFrame(const std::vector<TCanvasOp>& AOps) {
   return s;
 }
 
-// The calls of the game's own frame in each snapshot situation, drawn again whole; a difference
+// The calls of the game's own frame in a snapshot situation, drawn again whole; a difference
 // names the first call whose box holds a differing pixel.
-TEST(GdiFrames, DISABLED_EverySnapshotSituationMatches) {
-  for (const std::string_view name : SituationNames) {
-    SCOPED_TRACE(std::string(name));
-    TScenario game(SituationSeed);
-    std::vector<TCanvasOp> ops;
-    TCanvas& stage = TForm1Access::State(game.Form()).FBackBuffer->Canvas();
-    ASSERT_TRUE(Situate(game, name));
-    stage.SetRecorder(&ops);
-    game.Form().RenderFrame();
-    stage.SetRecorder(nullptr);
-    std::vector<TCanvasOp> drawn;
-    for (const TCanvasOp& op : ops)
-      if (op.Kind != TCanvasOp::okDraw && op.Kind != TCanvasOp::okStretchDraw) drawn.push_back(op);
-    EXPECT_EQ(CompareFrame(drawn), "") << drawn.size() << " calls";
-  }
+class GdiFrames : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(GdiFrames, SnapshotSituationMatches) {
+  TScenario game(SituationSeed);
+  std::vector<TCanvasOp> ops;
+  TCanvas& stage = TForm1Access::State(game.Form()).FBackBuffer->Canvas();
+  ASSERT_TRUE(Situate(game, GetParam()));
+  stage.SetRecorder(&ops);
+  game.Form().RenderFrame();
+  stage.SetRecorder(nullptr);
+  std::vector<TCanvasOp> drawn;
+  for (const TCanvasOp& op : ops)
+    if (op.Kind != TCanvasOp::okDraw && op.Kind != TCanvasOp::okStretchDraw) drawn.push_back(op);
+  EXPECT_EQ(CompareFrame(drawn), "") << drawn.size() << " calls";
 }
+
+std::string SituationName(const ::testing::TestParamInfo<std::string_view>& AInfo) { return std::string(AInfo.param); }
+
+// The frames with a Pie or a Chord (Gob, the ghosts' heads, the life icons) do not match yet.
+INSTANTIATE_TEST_SUITE_P(Situations, GdiFrames, ::testing::Values(SituationNames[0]), SituationName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Situations, GdiFrames,
+                         ::testing::ValuesIn(std::begin(SituationNames) + 1, std::end(SituationNames)), SituationName);
 
 // ---- The stretch ---------------------------------------------------------------------------------
 
