@@ -186,7 +186,12 @@ struct TFloorStepper {
 class TThinEllipse {
  public:
   TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
-      : FA(AR - AL - 1), FB(AB - AT - 1), FCx(AL + AR - 1), FCy(AT + AB - 1) {}
+      : FA(AR - AL - 1),
+        FB(AB - AT - 1),
+        FCx(AL + AR - 1),
+        FCy(AT + AB - 1),
+        FLast(FA),
+        FSmall(FA < 32768 && FB < 32768) {}
   int64_t Cx() const { return FCx; }
   int64_t Cy() const { return FCy; }
   // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
@@ -200,18 +205,29 @@ class TThinEllipse {
     const uint64_t restColumn = b * b - static_cast<uint64_t>((AD - 1) * (AD - 1));
     const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
     auto fits = [&](int64_t g) {
+      if (FSmall) {
+        // Figures below 2^15 doubled pixels, as in the game: every product fits in 64 bits.
+        const uint64_t c = static_cast<uint64_t>(g) * b, r = static_cast<uint64_t>(g - 1) * b;
+        return c * c < a2 * restColumn || (g >= 1 && r * r < a2 * restRow);
+      }
       return SquareLess(static_cast<uint64_t>(g) * b, a2, restColumn) ||
              (g >= 1 && SquareLess(static_cast<uint64_t>(g - 1) * b, a2, restRow));
     };
-    // From a floating-point guess above the limit, down by whole pixels (2 doubled) to the first fit.
-    int64_t g = static_cast<int64_t>(FA * std::sqrt(static_cast<double>(restColumn)) / std::max<int64_t>(FB, 1)) + 3;
-    g = std::min(g - ((g - p) & 1), FA);
+    // Walked from the last row's reach (rows mostly come in order, so it moves little), by whole
+    // pixels (2 doubled) up while the next fits and down until one does.
+    int64_t g = std::min(FLast, FA);
+    g -= (g - p) & 1;
+    if (g < p) g = p;
+    while (g + 2 <= FA && fits(g + 2)) g += 2;
     while (g > p && !fits(g)) g -= 2;
+    FLast = g;
     return g;
   }
 
  private:
   int64_t FA, FB, FCx, FCy;
+  mutable int64_t FLast;  // the reach last found, where the next search starts
+  bool FSmall;
 };
 
 // A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
@@ -236,8 +252,19 @@ struct TCap {
   }
 };
 
-// A slanted wide line as GDI draws it (canvas_lines.cpp); without ACaps only the parallelogram.
+// The body of a slanted wide line as GDI draws it (canvas_lines.cpp): a parallelogram along the
+// segment with whole-number corners X, Y, filled as GDI fills polygons.
+struct TParallelogram {
+  int64_t X[4], Y[4];
+  TParallelogram(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW);
+  int64_t Top() const { return std::min({Y[0], Y[1], Y[2], Y[3]}); }
+  int64_t Bottom() const { return std::max({Y[0], Y[1], Y[2], Y[3]}); }  // the first row below it
+  // The columns AFirst..ALast of row AY; false when the row misses it.
+  bool Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const;
+};
+
+// A slanted wide line as GDI draws it: its two caps and its parallelogram.
 void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
-                 const TSpanColor& AColor, bool ACaps = true);
+                 const TSpanColor& AColor);
 
 }  // namespace canvas_internal

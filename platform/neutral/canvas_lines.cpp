@@ -187,35 +187,47 @@ int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
 // The parallelogram's sides lie off the segment by the half-width normal n = w/2 (dy, -dx) / |d|
 // taken the way it points right: that side rounded strictly outwards (to the next whole number
 // beyond, even from a whole one), the other side's -n rounded half away from zero.
-void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
-                                  const TCap& ACap, const TSpanColor& AColor, bool ACaps) {
+TParallelogram::TParallelogram(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW) {
   const int64_t dx = AX1 - AX0, dy = AY1 - AY0, len2 = dx * dx + dy * dy;
   const int64_t sy = (dy > 0 ? -dx : dx) > 0 ? 1 : -1;  // the sign of the right-pointing normal's y
-  const int64_t rx = FloorOfHalfWidth(ACap.W, std::llabs(dy), len2) + 1;
-  const int64_t ry = sy * (FloorOfHalfWidth(ACap.W, std::llabs(dx), len2) + 1);
-  const int64_t lx = -RoundOfHalfWidth(ACap.W, std::llabs(dy), len2);
-  const int64_t ly = -sy * RoundOfHalfWidth(ACap.W, std::llabs(dx), len2);
-  const int64_t vx[4] = {AX0 + rx, AX1 + rx, AX1 + lx, AX0 + lx}, vy[4] = {AY0 + ry, AY1 + ry, AY1 + ly, AY0 + ly};
+  const int64_t rx = FloorOfHalfWidth(AW, std::llabs(dy), len2) + 1;
+  const int64_t ry = sy * (FloorOfHalfWidth(AW, std::llabs(dx), len2) + 1);
+  const int64_t lx = -RoundOfHalfWidth(AW, std::llabs(dy), len2);
+  const int64_t ly = -sy * RoundOfHalfWidth(AW, std::llabs(dx), len2);
+  const int64_t x[4] = {AX0 + rx, AX1 + rx, AX1 + lx, AX0 + lx}, y[4] = {AY0 + ry, AY1 + ry, AY1 + ly, AY0 + ly};
+  std::copy(x, x + 4, X);
+  std::copy(y, y + 4, Y);
+}
+
+bool TParallelogram::Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const {
+  // Convex: the row is bounded by the one or two edges that cross it.
+  int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+  for (int i = 0; i < 4; ++i) {
+    int64_t ax = X[i], ay = Y[i], bx = X[(i + 1) & 3], by = Y[(i + 1) & 3];
+    if (ay == by) continue;
+    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+    if (AY < ay || AY >= by) continue;
+    // The first column at or right of the crossing x = ax + (y - ay)(bx - ax) / (by - ay).
+    const int64_t at = CeilDiv(ax * (by - ay) + (AY - ay) * (bx - ax), by - ay);
+    x0 = std::min(x0, at);
+    x1 = std::max(x1, at);
+  }
+  AFirst = x0;
+  ALast = x1 - 1;
+  return x0 < x1;
+}
+
+void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
+                                  const TCap& ACap, const TSpanColor& AColor) {
+  const TParallelogram body(AX0, AY0, AX1, AY1, ACap.W);
   const int64_t h = ACap.H, w = ACap.W;
-  TPixelBox clip{std::min({AX0 - h, AX1 - h, vx[2], vx[3]}), std::min({AY0 - h, AY1 - h, vy[0], vy[1], vy[2], vy[3]}),
-                 std::max({AX0 - h + w - 1, AX1 - h + w - 1, vx[0], vx[1]}),
-                 std::max({AY0 - h + w - 1, AY1 - h + w - 1, vy[0], vy[1], vy[2], vy[3]})};
+  TPixelBox clip{std::min({AX0 - h, AX1 - h, body.X[2], body.X[3]}), std::min({AY0 - h, AY1 - h, body.Top()}),
+                 std::max({AX0 - h + w - 1, AX1 - h + w - 1, body.X[0], body.X[1]}),
+                 std::max({AY0 - h + w - 1, AY1 - h + w - 1, body.Bottom()})};
   if (!AT.Clip(clip)) return;
   for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
-    // The parallelogram is convex: its row is bounded by the one or two edges that cross it.
-    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
-    for (int i = 0; i < 4; ++i) {
-      int64_t ax = vx[i], ay = vy[i], bx = vx[(i + 1) & 3], by = vy[(i + 1) & 3];
-      if (ay == by) continue;
-      if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-      if (y < ay || y >= by) continue;
-      // The first column at or right of the crossing x = ax + (y - ay)(bx - ax) / (by - ay).
-      const int64_t at = CeilDiv(ax * (by - ay) + (y - ay) * (bx - ax), by - ay);
-      x0 = std::min(x0, at);
-      x1 = std::max(x1, at);
-    }
-    if (x0 < x1) AT.Span(clip, y, x0, x1 - 1, AColor);
-    if (!ACaps) continue;
+    int64_t x0, x1;
+    if (body.Row(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
     ACap.Row(AT, clip, y, AX0, AY0, AColor);
     ACap.Row(AT, clip, y, AX1, AY1, AColor);
   }

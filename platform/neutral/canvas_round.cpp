@@ -302,7 +302,21 @@ class TWideEllipse {
  public:
   TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
                const TSpanColor& APen)
-      : T(AT), Clip(AClip), E(AE), Cap(ACap), Pen(APen) {}
+      : T(AT), Clip(AClip), E(AE), Cap(ACap), Pen(APen) {
+    // The parallelogram of a diagonal step is the same at every pixel: its rows about the step's
+    // start, for each of the four directions, worked out once.
+    for (int d = 0; d < 4; ++d) {
+      const TParallelogram step(0, 0, d & 1 ? 1 : -1, d & 2 ? 1 : -1, Cap.W);
+      FStepTop[d] = step.Top();
+      FStepRows[d] = static_cast<int>(step.Bottom() - step.Top());
+      for (int i = 0; i < FStepRows[d]; ++i) {
+        int64_t x0, x1;
+        if (!step.Row(FStepTop[d] + i, x0, x1)) x0 = 1, x1 = 0;
+        FStepFirst[d][i] = static_cast<int32_t>(x0);
+        FStepLast[d][i] = static_cast<int32_t>(x1);
+      }
+    }
+  }
 
   // Walks the outline clockwise from the top: the right half down, the left half up; only points
   // whose caps can reach the clip are stroked, so a huge figure costs what its visible part does.
@@ -310,8 +324,22 @@ class TWideEllipse {
     const int64_t m = Cap.W + 2;
     const int64_t y0 = std::max(AT0, Clip.Y0 - m), y1 = std::min(AB - 1, Clip.Y1 + m);
     const int64_t start = (E.Cx() + 1) >> 1;  // the first column of the right half
-    for (int64_t y = y0; y <= y1; ++y) Row(y, start, AT0, AB, false);
-    for (int64_t y = y1; y >= y0; --y) Row(y, start, AT0, AB, true);
+    // Each row's end is worked out once per half, carried along as the rows go by.
+    int64_t above = RightEnd(y0 - 1, AT0, AB), here = RightEnd(y0, AT0, AB);
+    for (int64_t y = y0; y <= y1; ++y) {
+      const int64_t below = RightEnd(y + 1, AT0, AB);
+      Row(y, start, here, std::min(above, below), false);
+      above = here;
+      here = below;
+    }
+    int64_t below = RightEnd(y1 + 1, AT0, AB);
+    here = RightEnd(y1, AT0, AB);
+    for (int64_t y = y1; y >= y0; --y) {
+      const int64_t up = RightEnd(y - 1, AT0, AB);
+      Row(y, start, here, std::min(up, below), true);
+      below = here;
+      here = up;
+    }
     if (FHasFirst && FHasPrev) Step(FFirstX, FFirstY, false);
   }
 
@@ -320,12 +348,11 @@ class TWideEllipse {
     if (AY < AT0 || AY >= AB) return INT64_MIN / 2;
     return (E.Cx() + E.Reach(std::llabs(2 * AY - E.Cy()))) >> 1;
   }
-  // The outline pixels of row AY on the right half (or, mirrored, the left): from past the nearer of
-  // the neighbouring rows' ends to the row's own end, in the walk's order.
-  void Row(int64_t AY, int64_t AStart, int64_t AT0, int64_t AB, bool ALeft) {
-    const int64_t to = RightEnd(AY, AT0, AB);
-    const int64_t from =
-        std::min(std::max(AStart, std::min(RightEnd(AY - 1, AT0, AB), RightEnd(AY + 1, AT0, AB)) + 1), to);
+  // The outline pixels of row AY on the right half (or, mirrored, the left): from past the nearer
+  // neighbouring row's end ANear to the row's own end ATo, in the walk's order.
+  void Row(int64_t AY, int64_t AStart, int64_t ATo, int64_t ANear, bool ALeft) {
+    const int64_t to = ATo;
+    const int64_t from = std::min(std::max(AStart, ANear + 1), to);
     const int64_t m = Cap.W + 2;
     const int64_t lo = std::max(from, ALeft ? E.Cx() - Clip.X1 - m : Clip.X0 - m);
     const int64_t hi = std::min(to, ALeft ? E.Cx() - Clip.X0 + m : Clip.X1 + m);
@@ -339,8 +366,13 @@ class TWideEllipse {
     }
   }
   void Step(int64_t AX, int64_t AY, bool ACap) {
-    if (FHasPrev && std::llabs(AX - FPrevX) == 1 && std::llabs(AY - FPrevY) == 1)
-      SlantedLine(T, FPrevX, FPrevY, AX, AY, Cap, Pen, false);
+    if (FHasPrev && std::llabs(AX - FPrevX) == 1 && std::llabs(AY - FPrevY) == 1) {
+      const int d = (AX > FPrevX ? 1 : 0) | (AY > FPrevY ? 2 : 0);
+      for (int i = 0; i < FStepRows[d]; ++i) {
+        const int64_t y = FPrevY + FStepTop[d] + i;
+        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, FPrevX + FStepFirst[d][i], FPrevX + FStepLast[d][i], Pen);
+      }
+    }
     if (ACap)
       for (int64_t r = 0; r < Cap.W; ++r) {
         const int64_t y = AY - Cap.H + r;
@@ -355,6 +387,11 @@ class TWideEllipse {
   const TThinEllipse& E;
   const TCap& Cap;
   const TSpanColor& Pen;
+  // A parallelogram of a 1-pixel pen-wide step spans at most w + 4 rows.
+  static constexpr int MaxStepRows = MaxPenWidth + 4;
+  int64_t FStepTop[4];
+  int FStepRows[4];
+  int32_t FStepFirst[4][MaxStepRows], FStepLast[4][MaxStepRows];
   bool FHasPrev = false, FHasFirst = false;
   int64_t FPrevX = 0, FPrevY = 0, FFirstX = 0, FFirstY = 0;
 };
