@@ -35,13 +35,10 @@ GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine w
 # (with npm, for the test driver puppeteer-core, installed into the build tree) and Chromium.
 GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
 
-# The browser build: the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
-# tree in build-web-cmake/. Usage: build_web
+# The browser build (the preset "web" of CMakePresets.json, which also gives emcc the Node and
+# Python it needs): the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
+# tree in build-web-cmake/. Usage: build_web [JOBS]
 build_web() {
-  # emcc runs acorn under the machine's Node, which does not look in Debian's folder by itself, and
-  # must not take another python3 from PATH.
-  export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
-  cmake -S . -B build-web-cmake -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DGOBRUN_WEB_SITE="$PWD/build-web" >/dev/null
-  cmake --build build-web-cmake -j"${1:-$(nproc)}"
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j"${1:-$(nproc)}"
 }

@@ -4,21 +4,24 @@
 # with its dependencies and passes lintian without errors or warnings, the game installed from it
 # fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
 # the stripped self-contained exe with LICENSE and README.txt.
-# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to build-win32 at the root)
+# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to the preset's, build-win32)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-win=${2:-$root/build-win32}
+. "$here/lib/folders.sh"
+win=${2:-$windows_build}
 . "$here/lib/xvfb.sh"
-version=0.3.9
+# The version and the written manual page and metainfo, as the build configured them.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 id=io.github.gobrun.gobrun
 for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb cpack unzip file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
 done
 
-# ---- The sources: manual page, desktop entry, metainfo.
-groff -man -ww -Tutf8 "$root/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
+# ---- The sources: manual page, desktop entry, metainfo (the last as written with the version).
+groff -man -ww -Tutf8 "$build/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
 [ ! -s "$scratch/groff.err" ] || fail "the manual page renders with warnings: $(cat "$scratch/groff.err")"
 for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS'; do
   grep -q "^$section" <(sed 's/.\x08//g' "$scratch/man.txt") || fail "the manual page has no $section"
@@ -31,7 +34,7 @@ validate_metainfo() {
     fail "metainfo does not validate: $(cat "$scratch/appstream.out")"
   ! grep -E '^[EWIP]: ' "$scratch/appstream.out" || fail "metainfo: $(cat "$scratch/appstream.out")"
 }
-validate_metainfo "$root/resources/$id.metainfo.xml"
+validate_metainfo "$build/docs/$id.metainfo.xml"
 echo "sources: manual page, desktop entry and metainfo are clean"
 
 # ---- The Debian package.
@@ -104,8 +107,7 @@ window=$(wait_window '^GobRun$' 15) || fail "the installed game opened no window
 press_key "$window" Return
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a sound device: $(cat "$scratch/mute.log")"
-end_game "$window" 15
-[ "$game_status" -eq 0 ] || fail "the mute game exited with $game_status"
+end_game "$window" 15 "the mute game"
 echo "without a sound device: played and quit with exit 0"
 
 # ---- The Windows zip, from the cross build.
