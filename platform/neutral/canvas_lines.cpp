@@ -212,9 +212,10 @@ bool TParallelogram::Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const {
     x0 = std::min(x0, at);
     x1 = std::max(x1, at);
   }
+  if (x0 >= x1) return false;
   AFirst = x0;
   ALast = x1 - 1;
-  return x0 < x1;
+  return true;
 }
 
 void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
