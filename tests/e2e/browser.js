@@ -377,7 +377,7 @@ async function main() {
     await stubborn.page.close();
 
     // data: addresses are the tab's icon, inlined in the page or made from the module's own bytes.
-    const site = /\/(index\.html|page\.css|page\.js|gobrun\.js|gobrun\.wasm|wave-out\.js)?$/;
+    const site = /\/(index\.html|page\.css|page\.js|wave-out\.js|gobrun\.js|gobrun\.wasm|input\.js|input\.css|install\.js|sw\.js|manifest\.json|gobrun-(128|256)\.png)?$/;
     const foreign = requests.filter((r) => !r.startsWith('data:') && (!r.startsWith(url) || !site.test(new URL(r).pathname)));
     check(foreign.length === 0, `the page asks for nothing but its own files (${foreign.join(', ') || 'none else'})`);
   });

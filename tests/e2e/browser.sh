@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port
 # under the strict policy a careful host sets (lib/serve.py), makes the native snapshots it is
-# compared with, and runs browser.js (puppeteer-core).
+# compared with, and runs browser.js, then browser_touch.js (touch, game pads, the installed page
+# offline; puppeteer-core).
 # Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
-#   SITE_DIR: the built site (the page and its files); NATIVE_BUILD_DIR: holds gobrun_snapshot;
-#   TEST_DIR: a build folder for puppeteer-core (installed there by npm when missing).
+#   SITE_DIR: the page, gobrun.js, gobrun.wasm and the page's files; NATIVE_BUILD_DIR: holds
+#   gobrun_snapshot; TEST_DIR: a build folder for puppeteer-core (installed there by npm when
+#   missing), where the phone-sized page in play is left as phone-play.png.
 set -euo pipefail
 site=$(realpath "$1")
 native=$(realpath "$2")
@@ -14,9 +16,12 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-files=(index.html page.css page.js gobrun.js gobrun.wasm wave-out.js)
+# The page, its style, loader and sound worklet, its module, and the files of touch and of
+# installing the page.
+files=(index.html page.css page.js wave-out.js gobrun.js gobrun.wasm input.js input.css install.js sw.js manifest.json
+  gobrun-128.png gobrun-256.png)
 for f in "${files[@]}"; do [ -f "$site/$f" ] || fail "$site has no $f"; done
-extra=$(cd "$site" && find . -mindepth 1 | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${files[@]}") || true)
+extra=$(find "$site" -mindepth 1 $(printf -- '-not -name %s ' "${files[@]}"))
 [ -z "$extra" ] || fail "the site holds more than the page and its files: $extra"
 [ -x /usr/bin/chromium ] || fail "no /usr/bin/chromium (./test installs it)"
 if [ ! -f "$testdir/node_modules/puppeteer-core/package.json" ]; then
@@ -36,8 +41,10 @@ for situation in intro title; do
   "$native/gobrun_snapshot" "$situation" "$scratch/$situation.png" || fail "no native $situation snapshot"
 done
 
-# The server prints its port once it listens.
-python3 "$here/lib/serve.py" "$site" >"$scratch/port" 2>"$scratch/server.log" &
+# A copy is served: the install checks put a new build in it. The server prints its port once it
+# listens.
+cp -r "$site" "$scratch/site"
+python3 "$here/lib/serve.py" "$scratch/site" >"$scratch/port" 2>"$scratch/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
   [ -s "$scratch/port" ] && break
@@ -48,3 +55,4 @@ port=$(cat "$scratch/port")
 [ -n "$port" ] || fail "the web server did not say its port"
 
 node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
+node "$here/browser_touch.js" "http://127.0.0.1:$port/" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"
