@@ -161,6 +161,7 @@ async function hold(page, key, ms) {
 
 // Answers the page's request for AUrlEnd with AAnswer (puppeteer's respond()); the rest go on.
 async function answer(page, AUrlEnd, AAnswer) {
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   page.on('request', (r) => (r.url().endsWith(AUrlEnd) ? r.respond(AAnswer) : r.continue()));
 }
@@ -303,9 +304,13 @@ async function main() {
     check(await waitFor(rival.js, 'gobrunTest.state().frames > 0 && !gobrunTest.state().ended', 10), 'a click on the end line starts the game afresh');
     await rival.page.close();
 
-    // ---- A slow line: the loading line counts the module's bytes until the first frame.
+    // ---- A slow line: the loading line counts the module's bytes until the first frame. These
+    // pages go past the service worker, which would answer from its store at full speed.
     const slow = await openPage(browser, requests, {
-      before: (p) => p.emulateNetworkConditions({download: 96 * 1024, upload: 96 * 1024, latency: 20}),
+      before: async (p) => {
+        await p.setBypassServiceWorker(true);
+        await p.emulateNetworkConditions({download: 96 * 1024, upload: 96 * 1024, latency: 20});
+      },
     });
     const lines = [];
     for (const end = Date.now() + 15000; Date.now() < end && !(await slow.js('gobrunTest.state().frames > 0')); await sleep(20)) {
