@@ -13,7 +13,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   # One folder: the self-contained executable with its license and a few lines on how to play.
   install(TARGETS gobrun RUNTIME DESTINATION .)
-  install(FILES LICENSE DESTINATION .)
+  # Notepad before Windows 10 shows Unix line ends as one long line, and wants an extension.
+  configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   configure_file(resources/windows-readme.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 elseif(GOBRUN_SDL)

@@ -3,7 +3,8 @@
 # and the AppStream metainfo validate offline, the Debian package holds exactly the game's files
 # with its dependencies and passes lintian without errors or warnings, the game installed from it
 # fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
-# the stripped self-contained exe with LICENSE and README.txt.
+# the stripped self-contained exe with LICENSE.txt and README.txt, both with Windows line ends, and a
+# version record that names its maker and copyright.
 # Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to build-win32 at the root)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -118,8 +119,8 @@ else
   [ -f "$zip" ] || fail "cpack made no $(basename "$zip")"
   top=gobrun-$version-win32
   unzip -Z1 "$zip" | grep -v '/$' | sort >"$scratch/zip.files"
-  printf '%s\n' "$top/LICENSE" "$top/README.txt" "$top/gobrun.exe" | sort >"$scratch/zip.expected"
-  diff -u "$scratch/zip.expected" "$scratch/zip.files" >&2 || fail "the zip holds other files than exe, LICENSE, README.txt"
+  printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/gobrun.exe" | sort >"$scratch/zip.expected"
+  diff -u "$scratch/zip.expected" "$scratch/zip.files" >&2 || fail "the zip holds other files than exe, LICENSE.txt, README.txt"
   unzip -l "$zip"
   unzip -q "$zip" -d "$scratch/win"
   exe=$scratch/win/$top/gobrun.exe
@@ -129,8 +130,15 @@ else
   i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u >"$scratch/dlls"
   grep -vxE '(kernel32|user32|gdi32|winmm|ole32|oleaut32|windowscodecs|msvcrt|advapi32|shell32|comctl32)\.dll' \
     "$scratch/dlls" && fail "the exe needs a library Windows does not have (above)"
-  cmp -s "$root/LICENSE" "$scratch/win/$top/LICENSE" || fail "the zip's LICENSE is not the project's"
-  grep -q $'\r$' "$scratch/win/$top/README.txt" || fail "README.txt lacks Windows line ends"
+  cmp -s "$root/LICENSE" <(tr -d '\r' <"$scratch/win/$top/LICENSE.txt") || fail "the zip's LICENSE.txt is not the project's"
+  for f in LICENSE.txt README.txt; do
+    ! grep -qv $'\r$' "$scratch/win/$top/$f" || fail "$f has lines without a Windows line end"
+  done
+  # The version record's strings are UTF-16.
+  strings -e l "$exe" >"$scratch/exe.strings"
+  for key in CompanyName LegalCopyright ProductName FileVersion; do
+    grep -qx "$key" "$scratch/exe.strings" || fail "the exe's version record has no $key"
+  done
   echo "zip: $(basename "$zip"), exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <"$scratch/dlls")"
 fi
 echo "PASS package"
