@@ -31,9 +31,11 @@ GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
 # The Windows build and its test: the mingw-w64 i686 cross compiler, Wine to run it, and a sound
 # server for its wave-out device.
 GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 pulseaudio)
-# The browser build and its test: Debian's Emscripten, the stb_image decoder for the splash, Node
-# (with npm, for the test driver puppeteer-core, installed into the build tree) and Chromium.
-GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
+# The browser build: Debian's Emscripten, the stb_image decoder for the splash and Node (which
+# emcc runs). Serving it takes only python3.
+GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs)
+# The browser test on top: Chromium, driven by puppeteer-core (installed by npm into the build tree).
+GOBRUN_WEB_TEST_PACKAGES=(chromium)
 
 # The browser build: the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
 # tree in build-web-cmake/. Usage: build_web
@@ -41,7 +43,12 @@ build_web() {
   # emcc runs acorn under the machine's Node, which does not look in Debian's folder by itself, and
   # must not take another python3 from PATH.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
-  cmake -S . -B build-web-cmake -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DGOBRUN_WEB_SITE="$PWD/build-web" >/dev/null
-  cmake --build build-web-cmake -j"${1:-$(nproc)}"
+  # Two builds of one tree at once would write the same files: the second waits for the first.
+  mkdir -p build-web-cmake
+  (
+    flock 9 || exit 1
+    cmake -S . -B build-web-cmake -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DGOBRUN_WEB_SITE="$PWD/build-web" >/dev/null
+    cmake --build build-web-cmake -j"${1:-$(nproc)}"
+  ) 9>build-web-cmake/.build.lock
 }
