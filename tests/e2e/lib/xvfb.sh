@@ -14,11 +14,13 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+# start_xvfb [XVFB_OPTIONS...]
 start_xvfb() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (./test installs it)"
   # The server picks a free display number itself and writes it to us: scripts that start
   # together can never land on one display.
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
+  rm -f "$scratch/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp "$@" 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take a while to bring the server up: wait up to 30 s, polling.
   local deadline=$((SECONDS + 30)) n=""
@@ -33,12 +35,21 @@ start_xvfb() {
   done
   fail "Xvfb did not start (display ${n:-unknown})"
 }
-# wait_window NAME_REGEX SECONDS: prints the id of the first visible window whose name matches.
+# framed ID: whether the window exists and does not ask to go without a frame (Motif decorations
+# 0), as the splash does.
+framed() {
+  local hints
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null) || return 1
+  ! grep -qE '= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' <<<"$hints"
+}
+# wait_window NAME_REGEX SECONDS: prints the id of the first visible framed window whose name
+# matches (the splash bears the game's name too, without a frame).
 wait_window() {
   local i id
   for i in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+      framed "$id" && { echo "$id"; return 0; }
+    done
     sleep 0.1
   done
   return 1
