@@ -21,13 +21,15 @@ ensure_packages() {
 
 # What building and running the game needs.
 GOBRUN_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
-  libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
+  libx11-dev libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
 # What the tests need on top: the test and benchmark libraries, a virtual X display with key
-# injection and screenshots, sound tools, clang for the fuzzer; and for the package check the
-# Debian package tools, the metadata validators, the manual page renderer and the zip tools.
-GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
-  clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file strace
-  linux-perf)
+# injection, keyboard layouts and screenshots, sound tools, clang for the fuzzer, python3 and curl
+# for the scripts' own helpers and the web server's check; and for the package check the Debian
+# package tools (the source package's build with debhelper), the metadata validators, the manual
+# page renderer and the zip tools.
+GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data
+  imagemagick sox clang libclang-rt-14-dev python3 curl dpkg-dev debhelper fakeroot lintian appstream
+  desktop-file-utils groff zip unzip file strace linux-perf)
 # The Windows build and its test: the mingw-w64 i686 cross compiler, Wine to run it, and a sound
 # server for its wave-out device.
 GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 pulseaudio)
