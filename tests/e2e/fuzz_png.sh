@@ -15,7 +15,7 @@ command -v clang++ >/dev/null || { echo "FAIL: clang++ is not installed (./test 
 # shellcheck disable=SC2046
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION -I"$root" $(pkg-config --cflags libpng) \
-  "$root/tests/fuzz/png_fuzz.cpp" "$root/platform/png/libpng/png_libpng.cpp" "$root/platform/png/png_image.cpp" "$root/platform/neutral/canvas.cpp" \
+  "$root/tests/fuzz/png_fuzz.cpp" "$root/platform/png/libpng/png_libpng.cpp" "$root/platform/png/png_image.cpp" "$root"/platform/neutral/canvas_*.cpp \
   $(pkg-config --libs libpng) -o "$out/png_fuzz"
 
 # Seeds: the game's icons, and 8 x 8 pictures in each colour type and depth, plain and interlaced.

@@ -1,0 +1,180 @@
+// canvas_internal.h -- what the canvas's rasterisers share: spans, exact integer helpers, the clipped target.
+//
+// Geometry is worked in doubled coordinates, where pixel (x, y) has its centre at (2x + 1, 2y + 1)
+// and every edge, centre and half-pixel end point of the rules in canvas.h is an integer, so the
+// inside tests are exact. Each primitive is clipped once; its rows are then filled as spans.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/neutral/canvas.h"
+
+namespace canvas_internal {
+
+// Lines with an end farther out than this are first cut down to the bitmap's neighbourhood, so
+// the exact arithmetic below never overflows.
+constexpr int64_t FarCoordinate = int64_t{1} << 20;
+constexpr int MaxPenWidth = 1024;
+
+// A colour laid out as 8 blue-green-red pixels, so a span takes 24-byte stores. Built from whole
+// words: byte-by-byte building would stall the wide loads that read it straight after.
+struct TSpanColor {
+  uint64_t Words[3];
+  bool Flat;  // blue, green and red equal: memset does it
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Words); }
+};
+
+inline TSpanColor MakeSpanColor(TColor AColor) {
+  // Memory order blue, green, red: as a little-endian word, blue is the low byte.
+  const uint64_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (uint64_t{AColor} & 0xFF) << 16;
+  TSpanColor c;
+  c.Words[0] = p | p << 24 | p << 48;
+  c.Words[1] = p >> 16 | p << 8 | p << 32 | p << 56;
+  c.Words[2] = p >> 8 | p << 16 | p << 40;
+  if constexpr (std::endian::native == std::endian::big) {
+    for (uint64_t& w : c.Words) w = __builtin_bswap64(w);
+  }
+  c.Flat = (p & 0xFF) == (p >> 8 & 0xFF) && (p & 0xFF) == (p >> 16);
+  return c;
+}
+
+// Fills APixels pixels from AP on; the caller has clipped. The pattern is the same from any
+// pixel on, so the last store may overlap the one before it instead of branching on the rest.
+inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
+  // The pattern is read into locals first: the stores cannot be taken to change them.
+  uint64_t w[3];
+  std::memcpy(w, AColor.Words, 24);
+  if (APixels >= 8) {
+    if (AColor.Flat && APixels >= 32) {
+      std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
+      return;
+    }
+    uint8_t* const last = AP + (APixels - 8) * 3;
+    for (; AP < last; AP += 24) std::memcpy(AP, w, 24);
+    std::memcpy(last, w, 24);
+  } else if (APixels >= 4) {
+    std::memcpy(AP, w, 12);
+    std::memcpy(AP + (APixels - 4) * 3, w, 12);
+  } else if (APixels >= 2) {
+    std::memcpy(AP, w, 6);
+    std::memcpy(AP + (APixels - 2) * 3, w, 6);
+  } else if (APixels == 1) {
+    std::memcpy(AP, w, 3);
+  }
+}
+
+inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Words, 3); }
+
+inline int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
+inline int64_t CeilDiv(int64_t A, int64_t B) { return -FloorDiv(-A, B); }
+
+// AA * AA < AB * AC for values below 2^63, without overflow.
+inline bool SquareLess(uint64_t AA, uint64_t AB, uint64_t AC) {
+#ifdef __SIZEOF_INT128__
+  using u128 = unsigned __int128;
+  return static_cast<u128>(AA) * AA < static_cast<u128>(AB) * AC;
+#else
+  auto mul = [](uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
+    const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    lo = (p00 & 0xFFFFFFFFu) | (mid << 32);
+    hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+  };
+  uint64_t h1, l1, h2, l2;
+  mul(AA, AA, h1, l1);
+  mul(AB, AC, h2, l2);
+  return h1 < h2 || (h1 == h2 && l1 < l2);
+#endif
+}
+
+// The pixel columns whose doubled centres 2x + 1 lie in [ALo, AHi].
+// (Shifts of negative values round towards minus infinity: ceil((lo - 1) / 2) = floor(lo / 2).)
+inline int64_t FirstColumn(int64_t ALo) { return ALo >> 1; }
+inline int64_t LastColumn(int64_t AHi) { return (AHi - 1) >> 1; }
+
+// A box of pixels, both ends included.
+struct TPixelBox {
+  int64_t X0, Y0, X1, Y1;
+};
+
+// One target bitmap, clipped against.
+struct TTarget {
+  uint8_t* Bits;
+  int64_t Stride;
+  int64_t Width;
+  int64_t Height;
+  uint8_t* At(int64_t AX, int64_t AY) const { return Bits + AY * Stride + AX * 3; }
+  // The one clip of every primitive: ABox cut down to the bitmap; false when nothing is left.
+  // A primitive clips the box around all it may draw, then keeps its runs inside that box.
+  bool Clip(TPixelBox& ABox) const {
+    ABox.X0 = std::max<int64_t>(ABox.X0, 0);
+    ABox.Y0 = std::max<int64_t>(ABox.Y0, 0);
+    ABox.X1 = std::min(ABox.X1, Width - 1);
+    ABox.Y1 = std::min(ABox.Y1, Height - 1);
+    return ABox.X0 <= ABox.X1 && ABox.Y0 <= ABox.Y1;
+  }
+  // Fills the pixels AX0..AX1 of row AY that lie within the clipped box AClip.
+  void Span(TPixelBox AClip, int64_t AY, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
+    AX0 = std::max(AX0, AClip.X0);
+    AX1 = std::min(AX1, AClip.X1);
+    if (AX0 <= AX1) FillSpan(At(AX0, AY), AX1 - AX0 + 1, AColor);
+  }
+};
+
+inline TTarget TargetOf(TBitmap& ABitmap) {
+  return {ABitmap.Bits(), ABitmap.Stride(), ABitmap.Width(), ABitmap.Height()};
+}
+
+// The rows of an ellipse with doubled semi-axes A and B: for a row at doubled distance d from the
+// centre, the largest doubled offset m >= 0 with (m / A)^2 + (d / B)^2 < 1, or -1 when the row
+// misses it. Rows come in order, so m is walked from the previous row's value.
+struct TEllipseRows {
+  int64_t A, B;
+  int64_t M = 0;
+  int64_t HalfRow(int64_t AD) {
+    if (A <= 0 || B <= 0) return -1;
+    const int64_t d = std::llabs(AD);
+    if (d >= B) return -1;
+    const uint64_t a2 = static_cast<uint64_t>(A * A);
+    const uint64_t rest = static_cast<uint64_t>(B * B - d * d);
+    if (A < 32768 && B < 32768) {
+      // Every product fits in 64 bits: the usual case, shapes smaller than the screen.
+      const int64_t q = static_cast<int64_t>(a2 * rest);
+      while (M > 0 && (M * B) * (M * B) >= q) --M;
+      while (((M + 1) * B) * ((M + 1) * B) < q) ++M;
+      return M;
+    }
+    // m B < A sqrt(rest), i.e. (m B)^2 < A^2 rest, from a floating-point first guess.
+    M = static_cast<int64_t>(A * std::sqrt(static_cast<double>(rest)) / B);
+    while (M > 0 && !SquareLess(static_cast<uint64_t>(M * B), a2, rest)) --M;
+    while (SquareLess(static_cast<uint64_t>((M + 1) * B), a2, rest)) ++M;
+    return M;
+  }
+};
+
+// floor(N / D) for a numerator that changes by the same step on every row (D > 0): the quotient
+// and remainder are carried along, so no row divides.
+struct TFloorStepper {
+  int64_t Q, R, D, StepQ, StepR;
+  TFloorStepper(int64_t AN, int64_t AD, int64_t AStep) : D(AD) {
+    Q = FloorDiv(AN, AD);
+    R = AN - Q * AD;
+    StepQ = FloorDiv(AStep, AD);
+    StepR = AStep - StepQ * AD;
+  }
+  // Without a branch: the carry comes as irregularly as a line's steps, so it would mispredict.
+  void Step() {
+    R += StepR;
+    const bool carry = R >= D;
+    Q += StepQ + carry;
+    R -= carry ? D : 0;
+  }
+};
+
+}  // namespace canvas_internal
