@@ -19,7 +19,7 @@ expect_quit() {
   while kill -0 "$game_pid" 2>/dev/null; do
     local id
     for id in $(xdotool search --name '^GobRun$' 2>/dev/null || true); do
-      ! framed "$id" || fail "$1: the game window opened"
+      ! not_splash "$id" || fail "$1: the game window opened"
     done
     [ "$SECONDS" -lt "$deadline" ] || fail "$1: the program is still running"
     sleep 0.02

@@ -35,20 +35,21 @@ start_xvfb() {
   done
   fail "Xvfb did not start (display ${n:-unknown})"
 }
-# framed ID: whether the window exists and does not ask to go without a frame (Motif decorations
-# 0), as the splash does.
-framed() {
-  local hints
-  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null) || return 1
-  ! grep -qE '= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' <<<"$hints"
+# not_splash ID: whether the window exists and is not the splash, which bears the game's name too:
+# the splash is typed one (SDL on X11), or asks for no frame (Motif decorations 0: Wine; SDL sets
+# no frame hints while no window manager has made their atom).
+not_splash() {
+  local props
+  props=$(xprop -id "$1" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS 2>/dev/null) || return 1
+  ! grep -qE '_NET_WM_WINDOW_TYPE_SPLASH|_MOTIF_WM_HINTS.*= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' <<<"$props"
 }
-# wait_window NAME_REGEX SECONDS: prints the id of the first visible framed window whose name
-# matches (the splash bears the game's name too, without a frame).
+# wait_window NAME_REGEX SECONDS: prints the id of the first visible window but the splash whose
+# name matches.
 wait_window() {
   local i id
   for i in $(seq $(($2 * 10))); do
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
-      framed "$id" && { echo "$id"; return 0; }
+      not_splash "$id" && { echo "$id"; return 0; }
     done
     sleep 0.1
   done
