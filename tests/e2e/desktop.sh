@@ -62,6 +62,14 @@ press_key "$splash" Return
 win=$(wait_window '^GobRun$' 15) || fail "the game window did not open the second time"
 sleep 0.5
 press_key "$win" Return
+# The maze shows with READY!; a press that a slow frame missed leaves the title up: press again.
+pressed=$SECONDS
+deadline=$((SECONDS + 30))
+until import -window "$win" "$shot" && [ "$(count '#4187FF' "$shot")" -gt 3000 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "Enter did not start a game"
+  [ $((SECONDS - pressed)) -lt 4 ] || { press_key "$win" Return; pressed=$SECONDS; }
+  sleep 0.1
+done
 xdotool keydown z
 deadline=$((SECONDS + 30))
 while :; do
