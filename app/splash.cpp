@@ -13,7 +13,7 @@ constexpr int SplashHeight = 540;
 constexpr TColor TitleColor = 0x00FFF55A;  // light cyan
 
 // The folder part of a path, with its trailing separator ("" when there is none). Both
-// separators count: the Windows build reports its path with backslashes.
+// separators count, as they do for Windows, whatever form the back end reports the path in.
 std::string ExtractFilePath(const std::string& APath) {
   const size_t slash = APath.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : APath.substr(0, slash + 1);

@@ -10,7 +10,7 @@
 
 // What the game's splash shows, and for how long, on every platform.
 inline constexpr char SplashGameTitle[] = "Gob Run";
-inline constexpr char SplashVersion[] = "0.3.9";
+inline constexpr char SplashVersion[] = GOBRUN_VERSION;  // the project's, from CMakeLists.txt
 inline constexpr uint32_t SplashDurationMs = 3000;
 
 // A frameless, always-on-top 960 x 540 window: the picture, the title line over its lower part,

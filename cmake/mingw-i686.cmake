@@ -1,5 +1,5 @@
 # mingw-i686.cmake -- cross-compiles the 32-bit Windows game with Debian's mingw-w64 (posix threads).
-#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+#   cmake --preset windows && cmake --build --preset windows    (into build-win32/)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

@@ -3,9 +3,8 @@
 # debian/ by dpkg-buildpackage, which calls this build.
 #   cmake --install BUILD --strip --prefix P;  cd build-win32 && cpack -G ZIP
 
-# Packages carry the version the game shows on its splash. The project and the Windows version
-# record keep 1.0.0, so every package version variable is set here rather than taken from them.
-set(GOBRUN_RELEASE_VERSION 0.3.9)
+# Packages carry the project's version, the one the splash shows; the manual page, the metainfo
+# and the Windows readme are written from their sources with it.
 set(GOBRUN_HOMEPAGE https://github.com/gobrun/gobrun)
 set(GOBRUN_MAINTAINER "The GobRun team <gobrun@users.noreply.github.com>")
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -23,19 +22,21 @@ elseif(GOBRUN_SDL)
   include(GNUInstallDirs)
   # Resolve every symbol at start so the relocated tables can be made read-only (Debian's hardening).
   target_link_options(gobrun PRIVATE -Wl,-z,now)
-  install(FILES resources/io.github.gobrun.gobrun.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  set(GOBRUN_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
+  set(GOBRUN_METAINFO ${GOBRUN_DOC_OUT}/io.github.gobrun.gobrun.metainfo.xml)
+  configure_file(resources/io.github.gobrun.gobrun.metainfo.xml ${GOBRUN_METAINFO} @ONLY)
+  install(FILES ${GOBRUN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  configure_file(docs/gobrun.6 ${GOBRUN_DOC_OUT}/gobrun.6 @ONLY)
 
   # Debian's conventions: manual pages and changelogs gzipped without a time stamp, and the
   # machine-readable copyright file; the changelog and the copyright file are the source package's
   # own (debian/), so a package built either way carries the same.
   find_program(GOBRUN_GZIP gzip REQUIRED)
-  set(GOBRUN_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
   add_custom_command(OUTPUT ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${GOBRUN_DOC_OUT}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/gobrun.6 ${GOBRUN_DOC_OUT}/gobrun.6
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog ${GOBRUN_DOC_OUT}/changelog
-    COMMAND ${GOBRUN_GZIP} -9nf ${GOBRUN_DOC_OUT}/gobrun.6 ${GOBRUN_DOC_OUT}/changelog
-    DEPENDS docs/gobrun.6 debian/changelog
+    COMMAND ${GOBRUN_GZIP} -9nkf ${GOBRUN_DOC_OUT}/gobrun.6
+    COMMAND ${GOBRUN_GZIP} -9nf ${GOBRUN_DOC_OUT}/changelog
+    DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6 debian/changelog
     VERBATIM)
   add_custom_target(gobrun_docs ALL DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz)
 
@@ -47,8 +48,8 @@ set(CPACK_PACKAGE_NAME gobrun)
 set(CPACK_PACKAGE_VENDOR "the GobRun team")
 set(CPACK_PACKAGE_CONTACT "${GOBRUN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${GOBRUN_HOMEPAGE})
-set(CPACK_PACKAGE_VERSION ${GOBRUN_RELEASE_VERSION})
-string(REPLACE "." ";" GOBRUN_VERSION_PARTS ${GOBRUN_RELEASE_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+string(REPLACE "." ";" GOBRUN_VERSION_PARTS ${PROJECT_VERSION})
 list(GET GOBRUN_VERSION_PARTS 0 CPACK_PACKAGE_VERSION_MAJOR)
 list(GET GOBRUN_VERSION_PARTS 1 CPACK_PACKAGE_VERSION_MINOR)
 list(GET GOBRUN_VERSION_PARTS 2 CPACK_PACKAGE_VERSION_PATCH)
@@ -61,6 +62,6 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build.*/")
 # distribution's own flags; CPack makes only the Windows zip.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME gobrun-${GOBRUN_RELEASE_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME gobrun-${PROJECT_VERSION}-win32)
 endif()
 include(CPack)

@@ -1,4 +1,5 @@
-// access.h -- tests and tools reach TForm1's private state here; the game itself never includes it.
+// access.h -- tests, tools, benchmarks and the page's test hook (tests/web) reach TForm1's private
+// state here; the game's own code never includes it.
 #pragma once
 
 #include "game/form.h"

@@ -45,6 +45,10 @@ constexpr TGhostStart GhostStarts[4] = {
 
 }  // namespace
 
+void TForm1::ShowScorePopup(double AX, double AY, int APoints, double ASeconds) {
+  FPopup = TScorePopup{true, AX, AY, APoints, ASeconds};
+}
+
 void TForm1::AddScore(int APoints) {
   FScore += APoints;
   if (FScore > FHighScore) FHighScore = FScore;

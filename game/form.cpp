@@ -61,6 +61,14 @@ void TForm1::FormPaint() { PresentFrame(); }
 void TForm1::IdleHandler(void* AForm, bool& ADone) { static_cast<TForm1*>(AForm)->AppIdle(ADone); }
 
 void TForm1::AppIdle(bool& ADone) {
+  AdvanceGame();
+  RenderFrame();
+  PresentFrame();
+  os::Sleep(1);
+  ADone = false;
+}
+
+void TForm1::AdvanceGame() {
   const int64_t counter = os::QueryPerformanceCounter();
   double step = static_cast<double>(counter - FLastTick) / static_cast<double>(FFreq);
   FLastTick = counter;
@@ -68,10 +76,6 @@ void TForm1::AppIdle(bool& ADone) {
   FGameTime = FGameTime + step;
   PollInput();
   UpdateGame(step);
-  RenderFrame();
-  PresentFrame();
-  os::Sleep(1);
-  ADone = false;
 }
 
 void TForm1::PresentFrame() {

@@ -28,8 +28,9 @@ class TForm1 : public TForm, private TForm1State {
   void FormDestroy();
   void FormResize();
   void FormPaint();
-  int WMEraseBkgnd() { return 1; }  // the window is painted only by PresentFrame
   void AppIdle(bool& ADone);
+  // AppIdle's game half, which tests run without drawing: the clock, the keyboard, the simulation.
+  void AdvanceGame();
   void PresentFrame();
 
   // ---- Keyboard (game/input.cpp)
@@ -85,6 +86,9 @@ class TForm1 : public TForm, private TForm1State {
                           uintptr_t AParam2);
 
   static void IdleHandler(void* AForm, bool& ADone);
+
+  // The points of an eaten ghost or fruit, shown at (AX, AY) for ASeconds; a new one replaces the last.
+  void ShowScorePopup(double AX, double AY, int APoints, double ASeconds);
 
   // The loading step of ResetLevel: the template into the grid, dots counted, fruit flags cleared.
   void LoadMazeGrid();

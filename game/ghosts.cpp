@@ -70,10 +70,7 @@ bool TForm1::StepGhosts(double ADeltaTime) {
     const int r0 = rtl::Round(g.Y);
     g.X += DirDX[g.Dir] * speed * ADeltaTime;
     g.Y += DirDY[g.Dir] * speed * ADeltaTime;
-    if (g.X < WrapLow)
-      g.X = WrapHigh;
-    else if (g.X > WrapHigh)
-      g.X = WrapLow;
+    g.X = WrapTunnel(g.X);
 
     const bool allowDoor = g.Mode == gmEaten;
     const bool blocked = !CanMove(g.Dir, allowDoor, c0, r0);
@@ -101,11 +98,7 @@ bool TForm1::StepGhosts(double ADeltaTime) {
         const int points = GhostPoints << FGhostEatCombo;
         ++FGhostEatCombo;
         AddScore(points);
-        FPopup.Active = true;
-        FPopup.X = g.X;
-        FPopup.Y = g.Y;
-        FPopup.Value = points;
-        FPopup.Timer = PopupTime;
+        ShowScorePopup(g.X, g.Y, points, PopupTime);
         StartEatGhostSound();
       } else if (g.Mode != gmEaten) {
         FState = gsDying;

@@ -23,6 +23,7 @@ inline constexpr int ReverseDir(int ADir) { return (ADir + 2) % 4; }
 inline constexpr int TunnelRow = 14;
 inline constexpr double WrapLow = -0.5;
 inline constexpr double WrapHigh = 27.5;
+inline double WrapTunnel(double AX) { return AX < WrapLow ? WrapHigh : AX > WrapHigh ? WrapLow : AX; }
 
 // The stage, and where the maze sits on it: tile (0, 0)'s top-left corner at (204, 68).
 inline constexpr int StageWidth = 1024;

@@ -68,10 +68,7 @@ void TForm1::StepGob(double ADeltaTime) {
     FGobY = cy;
   }
 
-  if (FGobX < WrapLow)
-    FGobX = WrapHigh;
-  else if (FGobX > WrapHigh)
-    FGobX = WrapLow;
+  FGobX = WrapTunnel(FGobX);
 
   // Eating happens on the tile Gob's position rounds to, half a tile before its centre.
   const int ex = rtl::Round(FGobX);
@@ -112,11 +109,7 @@ void TForm1::StepGob(double ADeltaTime) {
       const int points =
           std::min(FruitPointsPerStage * FLevel + (FLevel > 1 ? FruitLaterStageBonus : 0), MaxFruitPoints);
       AddScore(points);
-      FPopup.Active = true;
-      FPopup.X = FruitX;
-      FPopup.Y = FruitY;
-      FPopup.Value = points;
-      FPopup.Timer = FruitPopupTime;
+      ShowScorePopup(FruitX, FruitY, points, FruitPopupTime);
     }
   }
 }

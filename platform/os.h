@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class TBitmap;
 
@@ -109,11 +110,11 @@ struct WaveHeader {
 };
 
 using WaveOutHandle = intptr_t;  // 0: none
-using WaveOutProc = void (*)(WaveOutHandle ADevice, uint32_t AMessage, void* AInstance, WaveHeader* AHeader,
-                             uintptr_t AParam2);
+using WaveOutCallback = void (*)(WaveOutHandle ADevice, uint32_t AMessage, void* AInstance, WaveHeader* AHeader,
+                                 uintptr_t AParam2);
 
 // 0 on success, like the system API; anything else leaves *ADevice untouched.
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance);
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance);
 uint32_t WaveOutPrepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader);
 uint32_t WaveOutWrite(WaveOutHandle ADevice, WaveHeader* AHeader);
 // Stops playback at once and hands every queued header back through the callback; when it
@@ -132,24 +133,27 @@ std::string ExecutablePath();
 // Nothing happens when no picture in it can be read.
 void SetWindowIcon(Window* AWindow, std::span<const uint8_t> AIcon);
 
+// ---- Main loop -------------------------------------------------------------------------------
+// Runs APass until it returns false: natively a plain loop that returns when it ends; in the
+// browser one pass per animation frame, returning at once, since the page's thread must go back
+// to the browser between frames. Whatever the program does at its end, its last pass does.
+void RunMainLoop(bool (*APass)());
+
 // ---- Shutdown --------------------------------------------------------------------------------
 // Ends every library the back end started (fonts, windowing, the system layer) in the reverse order
-// of their start. Called once on the way out, after every window and the sound device are closed.
+// of their start. Called once on the way out, after every window and the sound device are closed;
+// in the browser the page's listeners go and the page says the game has ended.
 void Shutdown();
 
 // ---- Text ------------------------------------------------------------------------------------
-// One line of UTF-8 text in a box: the system's font AFontName or its closest match, APointSize
-// points at 96 pixels per inch, anti-aliased over what the bitmap holds.
-struct TextBox {
-  const char* FontName = "";
-  int PointSize = 9;
-  bool Bold = false;
-  uint32_t Color = 0;  // 0x00BBGGRR
-  int Align = 0;       // 0 left, 1 right, 2 centred within the box's width
-  // The line starts at Top; nothing is drawn outside the box.
-  int Left = 0, Top = 0, Width = 0, Height = 0;
+// One line of UTF-8 text as the system draws it: the font AFontName or its closest match, APixels
+// pixels to the em, anti-aliased. The forms layer aligns, clips and lays it over a bitmap.
+struct TextMask {
+  int Width = 0;                  // the line's advance
+  int Height = 0;                 // from the line's top (above the ascenders) to below the descenders
+  std::vector<uint8_t> Coverage;  // Width x Height, row by row: 0 nothing of the letters, 255 all
 };
-// False when no font could be had; then nothing is drawn.
-bool DrawTextLine(TBitmap& ABitmap, const std::string& AText, const TextBox& ABox);
+// False when no font could be had; then the mask is empty.
+bool RenderTextLine(const std::string& AText, const char* AFontName, int APixels, bool ABold, TextMask& AMask);
 
 }  // namespace os

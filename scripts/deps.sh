@@ -39,18 +39,15 @@ GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs)
 # The browser test on top: Chromium, driven by puppeteer-core (installed by npm into the build tree).
 GOBRUN_WEB_TEST_PACKAGES=(chromium)
 
-# The browser build: the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
-# tree in build-web-cmake/. Usage: build_web
+# The browser build (the preset "web" of CMakePresets.json, which also gives emcc the Node and
+# Python it needs): the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
+# tree in build-web-cmake/. Usage: build_web [JOBS]
 build_web() {
-  # emcc runs acorn under the machine's Node, which does not look in Debian's folder by itself, and
-  # must not take another python3 from PATH.
-  export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   # Two builds of one tree at once would write the same files: the second waits for the first.
   mkdir -p build-web-cmake
   (
     flock 9 || exit 1
-    cmake -S . -B build-web-cmake -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DGOBRUN_WEB_SITE="$PWD/build-web" >/dev/null
-    cmake --build build-web-cmake -j"${1:-$(nproc)}"
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j"${1:-$(nproc)}"
   ) 9>build-web-cmake/.build.lock
 }

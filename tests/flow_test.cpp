@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int Right = 1, Down = 2, Left = 3;
-
 // A game in play with the ghosts shut away; Gob stands against the door, where there is nothing to eat.
 class FlowTest : public ::testing::Test {
  protected:
@@ -19,7 +17,7 @@ class FlowTest : public ::testing::Test {
     Game.StartPlaying();
     Game.ParkGhosts();
   }
-  void ParkGob() { Game.PlaceGob(13, 11, Down); }
+  void ParkGob() { Game.PlaceGob(13, 11, DirDown); }
 
   TScenario Game;
 };
@@ -60,7 +58,7 @@ TEST(Flow, NewGameRestoresTheStartRecordsOverwrittenMeanwhile) {
   std::copy(std::begin(s.FGhosts), std::end(s.FGhosts), start);
   for (TGhost& g : s.FGhosts) g = TGhost{u"X", 1, 2, 2, gmEaten, false, 9, 3, 4, 5, 6};
   s.FGobX = s.FGobMouthAnim = 4;
-  s.FGobDir = s.FGobNextDir = Right;
+  s.FGobDir = s.FGobNextDir = DirRight;
   s.FFrightTimer = 2;
   s.FGlobalMode = gmChase;
 
@@ -84,8 +82,8 @@ TEST(Flow, NewGameRestoresTheStartRecordsOverwrittenMeanwhile) {
   }
   EXPECT_EQ(s.FGobX, 13.5);
   EXPECT_EQ(s.FGobY, 23);
-  EXPECT_EQ(s.FGobDir, Left);
-  EXPECT_EQ(s.FGobNextDir, Left);
+  EXPECT_EQ(s.FGobDir, DirLeft);
+  EXPECT_EQ(s.FGobNextDir, DirLeft);
   EXPECT_EQ(s.FGobMouthAnim, 0);
   EXPECT_EQ(s.FFrightTimer, 0);
   EXPECT_EQ(s.FGlobalMode, gmScatter);
@@ -154,17 +152,17 @@ INSTANTIATE_TEST_SUITE_P(Lives, DeathTest,
 
 TEST_F(FlowTest, CaughtByAGhostTheGameDiesAndTheLaterGhostsStandStill) {
   TForm1State& s = Game.S();
-  Game.PlaceGob(3, 1, Right);
+  Game.PlaceGob(3, 1, DirRight);
   TGhost& grump = s.FGhosts[0];
   grump.InHouse = false;
   grump.X = 3.6;
   grump.Y = 1;
-  grump.Dir = Left;
+  grump.Dir = DirLeft;
   TGhost& mopey = s.FGhosts[3];
   mopey.InHouse = false;
   mopey.X = 3;
   mopey.Y = 5;
-  mopey.Dir = Right;
+  mopey.Dir = DirRight;
   Game.Frame();
   EXPECT_EQ(s.FState, gsDying);
   EXPECT_EQ(s.FStateTimer, 1.6);
@@ -184,7 +182,7 @@ TEST_F(FlowTest, ClearingTheStageStopsTheGhostsAndLoadsTheNextStage) {
   grump.InHouse = false;
   grump.X = 3;
   grump.Y = 1;
-  grump.Dir = Right;
+  grump.Dir = DirRight;
   s.FIntroTimer = 0;
 
   // GRUMP roams along row 1 until the frame that eats the last dot, which moves no ghost.
@@ -313,24 +311,24 @@ TEST_F(FlowTest, ScheduleSwitchReversesRoamingGhostsOnly) {
   grump.InHouse = false;
   grump.X = 3;
   grump.Y = 1;
-  grump.Dir = Right;
+  grump.Dir = DirRight;
   TGhost& mopey = s.FGhosts[3];  // eaten, on its way home along row 5
   mopey.InHouse = false;
   mopey.Mode = gmEaten;
   mopey.X = 3;
   mopey.Y = 5;
-  mopey.Dir = Right;
+  mopey.Dir = DirRight;
   s.FModeTimer = Game.Step();
 
   Game.Frame();
   EXPECT_EQ(s.FGlobalMode, gmChase);
   EXPECT_EQ(grump.Mode, gmChase);
-  EXPECT_EQ(grump.Dir, Left);
+  EXPECT_EQ(grump.Dir, DirLeft);
   EXPECT_LT(grump.X, 3);
   EXPECT_EQ(s.FGhosts[1].Mode, gmChase);  // in the house: new mode, same direction
   EXPECT_EQ(s.FGhosts[1].Dir, 0);
   EXPECT_EQ(mopey.Mode, gmEaten);
-  EXPECT_EQ(mopey.Dir, Right);
+  EXPECT_EQ(mopey.Dir, DirRight);
 }
 
 TEST_F(FlowTest, FrightPausesTheScheduleAndEndsWithoutReversing) {
@@ -344,24 +342,24 @@ TEST_F(FlowTest, FrightPausesTheScheduleAndEndsWithoutReversing) {
   grump.InHouse = false;
   grump.X = 3;
   grump.Y = 1;
-  grump.Dir = Right;
+  grump.Dir = DirRight;
 
   Game.Run(7.5 - Game.Step());
   EXPECT_EQ(s.FModeTimer, modeTimer);
   EXPECT_EQ(s.FGhosts[2].Mode, gmFrightened);
   grump.X = 3;  // back on a tile centre heading right, so only the fright's end can turn it
-  grump.Dir = Right;
+  grump.Dir = DirRight;
   TGhost& mopey = s.FGhosts[3];  // eaten, still far from home
   mopey.InHouse = false;
   mopey.Mode = gmEaten;
   mopey.X = 3;
   mopey.Y = 5;
-  mopey.Dir = Right;
+  mopey.Dir = DirRight;
   Game.Frame();
   EXPECT_EQ(s.FFrightTimer, 0);
   EXPECT_EQ(s.FModeTimer, modeTimer);
   EXPECT_EQ(grump.Mode, gmScatter);
-  EXPECT_EQ(grump.Dir, Right);
+  EXPECT_EQ(grump.Dir, DirRight);
   EXPECT_EQ(s.FGhosts[2].Mode, gmScatter);
   EXPECT_EQ(mopey.Mode, gmEaten);  // eyes keep going home
   Game.Frame();
@@ -379,7 +377,7 @@ TEST_F(FlowTest, SecondPelletRestartsTheFrightAndTheCombo) {
   grump.InHouse = false;
   grump.X = 3;
   grump.Y = 1;
-  grump.Dir = Right;
+  grump.Dir = DirRight;
   s.FGhosts[3].Mode = gmEaten;
   s.FGhosts[3].InHouse = false;
 
@@ -387,7 +385,7 @@ TEST_F(FlowTest, SecondPelletRestartsTheFrightAndTheCombo) {
   EXPECT_EQ(s.FFrightTimer, 7.5);
   EXPECT_EQ(s.FGhostEatCombo, 0);
   EXPECT_EQ(grump.Mode, gmFrightened);
-  EXPECT_EQ(grump.Dir, Left);
+  EXPECT_EQ(grump.Dir, DirLeft);
   EXPECT_EQ(s.FGhosts[1].Dir, 0);
   EXPECT_EQ(s.FGhosts[1].Mode, gmFrightened);
   EXPECT_EQ(s.FGhosts[3].Mode, gmEaten);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int Up = 0, Right = 1, Down = 2, Left = 3;
-
 class GhostsTest : public ::testing::Test {
  protected:
   GhostsTest() {
@@ -61,7 +59,7 @@ TEST_F(GhostsTest, WaitingGhostBobsAndIsReleasedAtExactlyZeroWithoutMoving) {
     TGhost& g = Ghost(1);
     g.X = 11.5;
     g.Y = 14;
-    g.Dir = Up;
+    g.Dir = DirUp;
     g.Mode = c.Mode;
     g.ReleaseTimer = 0.1;
 
@@ -74,7 +72,7 @@ TEST_F(GhostsTest, WaitingGhostBobsAndIsReleasedAtExactlyZeroWithoutMoving) {
     EXPECT_FALSE(g.InHouse);
     EXPECT_EQ(g.X, 13.5);
     EXPECT_EQ(g.Y, 11.0);
-    EXPECT_EQ(g.Dir, Left);
+    EXPECT_EQ(g.Dir, DirLeft);
     EXPECT_EQ(g.Mode, c.Mode);
 
     Step(0.05);
@@ -94,23 +92,23 @@ TEST_F(GhostsTest, SpeedFollowsTheFirstRuleThatApplies) {
     double Speed;
   };
   const Case cases[] = {
-      {"tunnel just inside the bound", 1, gmScatter, 4.99, 14, Left, 1, 244, 4.0},
-      {"left bound is not tunnel", 1, gmScatter, 5.0, 14, Left, 1, 244, 6.7},
-      {"right bound is not tunnel", 1, gmScatter, 22.0, 14, Right, 1, 244, 6.7},
-      {"tunnel past the right bound", 1, gmScatter, 22.01, 14, Right, 1, 244, 4.0},
-      {"tunnel off the centre line", 1, gmScatter, 4.0, 13.6, Left, 1, 244, 4.0},
-      {"frightened in the tunnel", 1, gmFrightened, 3.0, 14, Left, 1, 244, 4.4},
-      {"eaten in the tunnel", 1, gmEaten, 3.0, 14, Left, 1, 244, 14.0},
-      {"stage 2", 1, gmChase, 12.0, 11, Left, 2, 244, 6.95},
-      {"stage 9", 1, gmChase, 12.0, 11, Left, 9, 244, 8.7},
-      {"capped after stage 9", 1, gmChase, 12.0, 11, Left, 30, 244, 8.7},
-      {"ghost 0 with 25 dots", 0, gmScatter, 12.0, 11, Left, 1, 25, 7.35},
-      {"ghost 0 with 26 dots", 0, gmScatter, 12.0, 11, Left, 1, 26, 6.7},
-      {"ghost 0 capped plus bonus", 0, gmChase, 12.0, 11, Left, 9, 1, 9.35},
-      {"no bonus for ghost 1", 1, gmScatter, 12.0, 11, Left, 1, 25, 6.7},
-      {"no bonus for ghost 3", 3, gmScatter, 12.0, 11, Left, 1, 25, 6.7},
-      {"no bonus in the tunnel", 0, gmScatter, 3.0, 14, Left, 1, 25, 4.0},
-      {"no bonus in fright", 0, gmFrightened, 12.0, 11, Left, 1, 25, 4.4},
+      {"tunnel just inside the bound", 1, gmScatter, 4.99, 14, DirLeft, 1, 244, 4.0},
+      {"left bound is not tunnel", 1, gmScatter, 5.0, 14, DirLeft, 1, 244, 6.7},
+      {"right bound is not tunnel", 1, gmScatter, 22.0, 14, DirRight, 1, 244, 6.7},
+      {"tunnel past the right bound", 1, gmScatter, 22.01, 14, DirRight, 1, 244, 4.0},
+      {"tunnel off the centre line", 1, gmScatter, 4.0, 13.6, DirLeft, 1, 244, 4.0},
+      {"frightened in the tunnel", 1, gmFrightened, 3.0, 14, DirLeft, 1, 244, 4.4},
+      {"eaten in the tunnel", 1, gmEaten, 3.0, 14, DirLeft, 1, 244, 14.0},
+      {"stage 2", 1, gmChase, 12.0, 11, DirLeft, 2, 244, 6.95},
+      {"stage 9", 1, gmChase, 12.0, 11, DirLeft, 9, 244, 8.7},
+      {"capped after stage 9", 1, gmChase, 12.0, 11, DirLeft, 30, 244, 8.7},
+      {"ghost 0 with 25 dots", 0, gmScatter, 12.0, 11, DirLeft, 1, 25, 7.35},
+      {"ghost 0 with 26 dots", 0, gmScatter, 12.0, 11, DirLeft, 1, 26, 6.7},
+      {"ghost 0 capped plus bonus", 0, gmChase, 12.0, 11, DirLeft, 9, 1, 9.35},
+      {"no bonus for ghost 1", 1, gmScatter, 12.0, 11, DirLeft, 1, 25, 6.7},
+      {"no bonus for ghost 3", 3, gmScatter, 12.0, 11, DirLeft, 1, 25, 6.7},
+      {"no bonus in the tunnel", 0, gmScatter, 3.0, 14, DirLeft, 1, 25, 4.0},
+      {"no bonus in fright", 0, gmFrightened, 12.0, 11, DirLeft, 1, 25, 4.4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -130,7 +128,7 @@ TEST_F(GhostsTest, TunnelWrapsBothWaysAndTheGhostGoesOn) {
     int Dir;
     double Wrapped, Next;
   };
-  for (const Case& c : {Case{-0.4, Left, 27.5, 27.3}, Case{27.4, Right, -0.5, -0.3}}) {
+  for (const Case& c : {Case{-0.4, DirLeft, 27.5, 27.3}, Case{27.4, DirRight, -0.5, -0.3}}) {
     SCOPED_TRACE(c.X);
     TGhost& g = Roam(1, c.X, 14, c.Dir);
     Step(0.05);  // 4.0 tiles per second in the tunnel
@@ -141,7 +139,7 @@ TEST_F(GhostsTest, TunnelWrapsBothWaysAndTheGhostGoesOn) {
     EXPECT_EQ(g.Dir, c.Dir);
   }
   // Landing exactly on an end is not yet leaving the grid.
-  for (const auto& [x, dir, end] : {std::tuple{-0.25, Left, -0.5}, {27.25, Right, 27.5}}) {
+  for (const auto& [x, dir, end] : {std::tuple{-0.25, DirLeft, -0.5}, {27.25, DirRight, 27.5}}) {
     TGhost& g = Roam(1, x, 14, dir);
     Step(1.0 / 16);  // a quarter tile in the tunnel
     EXPECT_EQ(g.X, end);
@@ -155,11 +153,11 @@ TEST_F(GhostsTest, ChoiceTakesTheNearestWayFirstInOrderAndNeverTurnsBack) {
     int X, Dir, TargetX, TargetY, Expected;
   };
   const Case cases[] = {
-      {"up and left tie: up", 10, Left, 9, 9, Up},
-      {"right and down tie: right", 10, Right, 11, 11, Right},
-      {"a later way wins when strictly nearer", 10, Up, 9, 11, Left},
-      {"target straight behind: not back", 10, Left, 12, 10, Up},
-      {"dead end: back", 9, Left, 0, 10, Right},
+      {"up and left tie: up", 10, DirLeft, 9, 9, DirUp},
+      {"right and down tie: right", 10, DirRight, 11, 11, DirRight},
+      {"a later way wins when strictly nearer", 10, DirUp, 9, 11, DirLeft},
+      {"target straight behind: not back", 10, DirLeft, 12, 10, DirUp},
+      {"dead end: back", 9, DirLeft, 0, 10, DirRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -172,11 +170,11 @@ TEST_F(GhostsTest, ChoiceTakesTheNearestWayFirstInOrderAndNeverTurnsBack) {
 
 TEST_F(GhostsTest, FrightenedGhostPicksAnyOpenWayButBack) {
   Crossing();
-  const TGhost& g = Roam(1, 10, 10, Left, gmFrightened);
+  const TGhost& g = Roam(1, 10, 10, DirLeft, gmFrightened);
   int seen[4] = {};
   for (int i = 0; i < 300; ++i) ++seen[Game.Form().ChooseGhostDir(g)];
-  EXPECT_EQ(seen[Right], 0);
-  for (int d : {Up, Down, Left}) EXPECT_GT(seen[d], 60) << d;
+  EXPECT_EQ(seen[DirRight], 0);
+  for (int d : {DirUp, DirDown, DirLeft}) EXPECT_GT(seen[d], 60) << d;
 }
 
 TEST_F(GhostsTest, ChaseTargetsFollowEachGhostsRule) {
@@ -190,12 +188,12 @@ TEST_F(GhostsTest, ChaseTargetsFollowEachGhostsRule) {
     int Expected;  // from (10, 10) heading down
   };
   const Case cases[] = {
-      {"GRUMP: Gob's tile", 0, 14.0, 11.0, Left, 0, 0, Right},
-      {"SWOOP: four ahead of Gob", 1, 14.0, 11.0, Left, 0, 0, Down},
-      {"FLANK: opposite ghost 0 across two ahead", 2, 10.0, 14.0, Up, 13.4, 12.2, Left},
-      {"FLANK: pivot in Gob's direction", 2, 11.0, 10.0, Left, 7.4, 8.3, Down},
-      {"MOPEY at exactly 8.0: its corner", 3, 18.0, 10.0, Left, 0, 0, Down},
-      {"MOPEY at 8.01: Gob's tile", 3, 18.01, 10.0, Left, 0, 0, Right},
+      {"GRUMP: Gob's tile", 0, 14.0, 11.0, DirLeft, 0, 0, DirRight},
+      {"SWOOP: four ahead of Gob", 1, 14.0, 11.0, DirLeft, 0, 0, DirDown},
+      {"FLANK: opposite ghost 0 across two ahead", 2, 10.0, 14.0, DirUp, 13.4, 12.2, DirLeft},
+      {"FLANK: pivot in Gob's direction", 2, 11.0, 10.0, DirLeft, 7.4, 8.3, DirDown},
+      {"MOPEY at exactly 8.0: its corner", 3, 18.0, 10.0, DirLeft, 0, 0, DirDown},
+      {"MOPEY at 8.01: Gob's tile", 3, 18.01, 10.0, DirLeft, 0, 0, DirRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -206,7 +204,7 @@ TEST_F(GhostsTest, ChaseTargetsFollowEachGhostsRule) {
       Ghost(0).X = c.LeaderX;
       Ghost(0).Y = c.LeaderY;
     }
-    TGhost& g = Roam(c.Index, 10, 10, Down, gmChase);
+    TGhost& g = Roam(c.Index, 10, 10, DirDown, gmChase);
     EXPECT_EQ(Game.Form().ChooseGhostDir(g), c.Expected);
   }
 }
@@ -218,26 +216,26 @@ TEST_F(GhostsTest, OnlyAnEatenGhostPassesTheDoor) {
   S().FGobX = 13;
   S().FGobY = 5;
   for (TGhostMode mode : {gmScatter, gmChase, gmFrightened}) {
-    TGhost& g = Roam(0, 13, 13, Up, mode);
+    TGhost& g = Roam(0, 13, 13, DirUp, mode);
     g.ScatterX = 13;
     g.ScatterY = 0;
-    for (int i = 0; i < 20; ++i) EXPECT_NE(Game.Form().ChooseGhostDir(g), Up) << static_cast<int>(mode);
+    for (int i = 0; i < 20; ++i) EXPECT_NE(Game.Form().ChooseGhostDir(g), DirUp) << static_cast<int>(mode);
   }
-  EXPECT_EQ(Game.Form().ChooseGhostDir(Roam(0, 13, 13, Up, gmEaten)), Up);
+  EXPECT_EQ(Game.Form().ChooseGhostDir(Roam(0, 13, 13, DirUp, gmEaten)), DirUp);
 
   // The step: heading down a corridor into a door, off its centre line as after a turn.
   WallsExcept({{5, 3}, {5, 4}, {5, 6}, {5, 7}});
   SetCell(5, 5, u'-');
-  TGhost& blocked = Roam(0, 4.7, 4.0, Down, gmScatter);
+  TGhost& blocked = Roam(0, 4.7, 4.0, DirDown, gmScatter);
   Step(0.01);
   EXPECT_EQ(blocked.X, 5.0);  // back on the centre of its tile
   EXPECT_EQ(blocked.Y, 4.0);
-  EXPECT_EQ(blocked.Dir, Up);
-  TGhost& eaten = Roam(0, 4.7, 4.0, Down, gmEaten);
+  EXPECT_EQ(blocked.Dir, DirUp);
+  TGhost& eaten = Roam(0, 4.7, 4.0, DirDown, gmEaten);
   Step(0.01);
   EXPECT_EQ(eaten.X, 4.7);  // moving on is no reason to centre
   EXPECT_NEAR(eaten.Y, 4.14, 1e-12);
-  EXPECT_EQ(eaten.Dir, Down);
+  EXPECT_EQ(eaten.Dir, DirDown);
 }
 
 TEST_F(GhostsTest, MeetingGobDependsOnDistanceAndMode) {
@@ -267,7 +265,7 @@ TEST_F(GhostsTest, MeetingGobDependsOnDistanceAndMode) {
     S().FGhostEatCombo = 0;
     S().FGobX = c.GobX;
     S().FGobY = c.GobY;
-    TGhost& g = Roam(1, c.X, c.Y, Left, c.Mode);
+    TGhost& g = Roam(1, c.X, c.Y, DirLeft, c.Mode);
 
     EXPECT_EQ(Step(0), c.Caught);  // no time passes: the positions stay exact
     EXPECT_EQ(S().FState, c.Caught ? gsDying : gsPlaying);
@@ -295,7 +293,7 @@ TEST_F(GhostsTest, EatingFourGhostsScoresTheComboWithAPopupAtEach) {
     SCOPED_TRACE(i);
     S().FEatGhostEnv = 0;
     const double x = 12.0 + 0.1 * i;
-    TGhost& g = Roam(i, x, 11, Left, gmFrightened);
+    TGhost& g = Roam(i, x, 11, DirLeft, gmFrightened);
     EXPECT_FALSE(Step(0));
     total += 200 << i;
     EXPECT_EQ(g.Mode, gmEaten);
@@ -320,9 +318,9 @@ TEST_F(GhostsTest, ACatchStopsTheLaterGhostsAndAnEatDoesNot) {
     Game.ParkGhosts();
     S().FGobX = 12.1;
     S().FGobY = 11;
-    Roam(1, 12.0, 11, Left, mode);
-    const TGhost& g2 = Roam(2, 5.0, 14, Left);
-    const TGhost& g3 = Roam(3, 22.0, 14, Right);
+    Roam(1, 12.0, 11, DirLeft, mode);
+    const TGhost& g2 = Roam(2, 5.0, 14, DirLeft);
+    const TGhost& g3 = Roam(3, 22.0, 14, DirRight);
     const bool caught = mode == gmChase;
     EXPECT_EQ(Step(0.01), caught);
     EXPECT_EQ(g2.X != 5.0, !caught);
@@ -335,7 +333,7 @@ TEST_F(GhostsTest, EatenGhostFindsItsWayHomeWaitsAndLeavesAgain) {
   // holds still in chase.
   S().FGlobalMode = gmChase;
   S().FModeTimer = 1e9;
-  for (auto [c, r, dir] : {std::tuple{1, 3, Down}, {26, 3, Down}, {1, 23, Up}, {26, 23, Up}}) {
+  for (auto [c, r, dir] : {std::tuple{1, 3, DirDown}, {26, 3, DirDown}, {1, 23, DirUp}, {26, 23, DirUp}}) {
     SCOPED_TRACE(testing::Message() << c << "," << r);
     TGhost& g = Roam(1, c, r, dir, gmEaten);
     ASSERT_TRUE(Game.RunUntil([&] { return g.InHouse; }, 10)) << "still at " << g.X << "," << g.Y;
@@ -354,7 +352,7 @@ TEST_F(GhostsTest, EatenGhostFindsItsWayHomeWaitsAndLeavesAgain) {
     EXPECT_FALSE(g.InHouse);
     EXPECT_EQ(g.X, 13.5);
     EXPECT_EQ(g.Y, 11.0);
-    EXPECT_EQ(g.Dir, Left);
+    EXPECT_EQ(g.Dir, DirLeft);
     EXPECT_EQ(g.Mode, gmChase);
   }
 }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int KeyA = 0x41, KeyD = 0x44, KeyS = 0x53, KeyW = 0x57;
-constexpr int Up = 0, Right = 1, Down = 2, Left = 3;
 
 struct TSteerCase {
   std::vector<int> Keys;
@@ -26,21 +25,22 @@ class SteeringTest : public ::testing::TestWithParam<TSteerCase> {};
 // On the title screen, where nothing moves, so the poll's choice is all there is to see.
 TEST_P(SteeringTest, PicksOneDirection) {
   TScenario game;
-  game.S().FGobNextDir = Down;
+  game.S().FGobNextDir = DirDown;
   for (int key : GetParam().Keys) game.Key(key, true);
   game.Form().PollInput();
   EXPECT_EQ(game.S().FGobNextDir, GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest,
-                         ::testing::Values(TSteerCase{{os::VK_LEFT, os::VK_UP}, Up},
-                                           TSteerCase{{os::VK_LEFT, os::VK_DOWN}, Down},
-                                           TSteerCase{{os::VK_LEFT, os::VK_RIGHT}, Right},
-                                           TSteerCase{{os::VK_LEFT, os::VK_RIGHT, os::VK_DOWN}, Right},
-                                           TSteerCase{{os::VK_UP, os::VK_RIGHT, os::VK_DOWN, os::VK_LEFT}, Up},
-                                           TSteerCase{{KeyA}, Left}, TSteerCase{{KeyD}, Right}, TSteerCase{{KeyW}, Up},
-                                           TSteerCase{{KeyS, KeyA}, Down}, TSteerCase{{KeyA, os::VK_RIGHT}, Right},
-                                           TSteerCase{{}, Down}));  // nothing held: the last wish stays
+                         ::testing::Values(TSteerCase{{os::VK_LEFT, os::VK_UP}, DirUp},
+                                           TSteerCase{{os::VK_LEFT, os::VK_DOWN}, DirDown},
+                                           TSteerCase{{os::VK_LEFT, os::VK_RIGHT}, DirRight},
+                                           TSteerCase{{os::VK_LEFT, os::VK_RIGHT, os::VK_DOWN}, DirRight},
+                                           TSteerCase{{os::VK_UP, os::VK_RIGHT, os::VK_DOWN, os::VK_LEFT}, DirUp},
+                                           TSteerCase{{KeyA}, DirLeft}, TSteerCase{{KeyD}, DirRight},
+                                           TSteerCase{{KeyW}, DirUp}, TSteerCase{{KeyS, KeyA}, DirDown},
+                                           TSteerCase{{KeyA, os::VK_RIGHT}, DirRight},
+                                           TSteerCase{{}, DirDown}));  // nothing held: the last wish stays
 
 TEST(Input, AKeyTappedDuringTheCountdownStaysWantedUntilPlayBegins) {
   TScenario game;
@@ -52,7 +52,7 @@ TEST(Input, AKeyTappedDuringTheCountdownStaysWantedUntilPlayBegins) {
   ASSERT_TRUE(game.RunUntil([&] { return s.FState == gsPlaying; }, 2));
   EXPECT_EQ(s.FGobX, 13.5);
   game.Frame();
-  EXPECT_EQ(s.FGobDir, Right);
+  EXPECT_EQ(s.FGobDir, DirRight);
   EXPECT_GT(s.FGobX, 13.5);
 }
 
@@ -114,7 +114,7 @@ TEST_P(StartIgnoredTest, OutsideTheTitleAndGameOverScreens) {
   game.StartGame();
   game.Frame();
   game.ParkGhosts();
-  game.PlaceGob(13, 11, Down);  // against the door: nothing to eat
+  game.PlaceGob(13, 11, DirDown);  // against the door: nothing to eat
   s.FState = GetParam();
   s.FStateTimer = 10;
   s.FScore = 500;
@@ -138,14 +138,14 @@ TEST(Input, WithoutFocusEveryKeyReadsReleasedAndTheGameGoesOn) {
   game.Key(os::VK_DOWN, true);
   game.Frame();
   ASSERT_TRUE(s.FKeyDown);
-  ASSERT_EQ(s.FGobNextDir, Down);
+  ASSERT_EQ(s.FGobNextDir, DirDown);
 
   headless::SetFocus(false);
   for (int key : {os::VK_UP, os::VK_RETURN, os::VK_ESCAPE}) game.Key(key, true);
   s.FState = gsGameOver;  // a start key would start a game here, were it read
   game.Frame();
   EXPECT_FALSE(s.FKeyLeft || s.FKeyRight || s.FKeyUp || s.FKeyDown || s.FKeyStart);
-  EXPECT_EQ(s.FGobNextDir, Down);
+  EXPECT_EQ(s.FGobNextDir, DirDown);
   EXPECT_EQ(s.FState, gsGameOver);
   EXPECT_EQ(game.Form().ModalResult, mrNone);
 
@@ -185,7 +185,7 @@ TEST(Input, EscapeClosesAndWinsOverEveryOtherKey) {
   game.Frame();
   EXPECT_NE(game.Form().ModalResult, mrNone);
   EXPECT_FALSE(s.FKeyRight);
-  EXPECT_EQ(s.FGobNextDir, Left);
+  EXPECT_EQ(s.FGobNextDir, DirLeft);
   EXPECT_LT(s.FGobX, x);  // the frame still runs to its end
 }
 

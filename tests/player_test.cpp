@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int Up = 0, Right = 1, Down = 2, Left = 3;
-
 // A game in play with the ghosts shut away, so nothing but Gob acts.
 class PlayerTest : public ::testing::Test {
  protected:
@@ -32,7 +30,7 @@ TEST_F(PlayerTest, StartsMovingLeftAtOnceAndReversesOnTheSpot) {
   const double x = s.FGobX;
   Game.Key(os::VK_RIGHT, true);
   Game.Frame();
-  EXPECT_EQ(s.FGobDir, Right);
+  EXPECT_EQ(s.FGobDir, DirRight);
   EXPECT_DOUBLE_EQ(s.FGobX, x + 7.2 * Game.Step());
 }
 
@@ -41,13 +39,13 @@ TEST_F(PlayerTest, SideTurnWaitsForTheFirstOpenTileCentreAndSnapsOntoIt) {
   struct TCase {
     int Key, Dir, Column;
   };
-  for (const TCase& k : {TCase{os::VK_UP, Up, 6}, TCase{os::VK_DOWN, Down, 9}}) {
+  for (const TCase& k : {TCase{os::VK_UP, DirUp, 6}, TCase{os::VK_DOWN, DirDown, 9}}) {
     TScenario game;
     game.StartPlaying();
     game.ParkGhosts();
     TForm1State& s = game.S();
     game.Key(k.Key, true);
-    ASSERT_TRUE(game.RunUntil([&] { return s.FGobDir != Left; }, 3)) << k.Column;
+    ASSERT_TRUE(game.RunUntil([&] { return s.FGobDir != DirLeft; }, 3)) << k.Column;
     EXPECT_EQ(s.FGobDir, k.Dir);
     EXPECT_EQ(s.FGobX, k.Column);  // exactly on the centre, and held there while it runs on
     EXPECT_LT(std::abs(s.FGobY - 23), 7.2 * game.Step() + 1e-9);
@@ -81,17 +79,18 @@ TEST_P(TurnWindowTest, AtTheJunctionOfRow23AndColumn6) {
 }
 
 // Column 6 runs up from row 23 and row 23 on to the left; column 7 has a wall above row 23.
-INSTANTIATE_TEST_SUITE_P(Cases, TurnWindowTest,
-                         ::testing::Values(TTurnCase{6.21, 23, Left, Up, Up, 6.0, 23},       // inside the window
-                                           TTurnCase{5.79, 23, Right, Up, Up, 6.0, 23},      //
-                                           TTurnCase{6.23, 23, Left, Up, Left, 6.23, 23},    // just outside
-                                           TTurnCase{5.75, 23, Right, Up, Right, 5.75, 23},  //
-                                           TTurnCase{6, 22.8, Down, Left, Left, 6, 23},      // coming down the column
-                                           TTurnCase{6, 22.7, Down, Left, Down, 6, 22.7},    //
-                                           TTurnCase{6, 23.21, Up, Left, Left, 6, 23},       //
-                                           TTurnCase{7.0, 23, Left, Up, Left, 7.0, 23},  // wall above: stays pending
-                                           TTurnCase{12.3, 23, Left, Right, Right, 12.3, 23},  // reversal anywhere
-                                           TTurnCase{6, 22.6, Down, Up, Up, 6, 22.6}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TurnWindowTest,
+    ::testing::Values(TTurnCase{6.21, 23, DirLeft, DirUp, DirUp, 6.0, 23},         // inside the window
+                      TTurnCase{5.79, 23, DirRight, DirUp, DirUp, 6.0, 23},        //
+                      TTurnCase{6.23, 23, DirLeft, DirUp, DirLeft, 6.23, 23},      // just outside
+                      TTurnCase{5.75, 23, DirRight, DirUp, DirRight, 5.75, 23},    //
+                      TTurnCase{6, 22.8, DirDown, DirLeft, DirLeft, 6, 23},        // coming down the column
+                      TTurnCase{6, 22.7, DirDown, DirLeft, DirDown, 6, 22.7},      //
+                      TTurnCase{6, 23.21, DirUp, DirLeft, DirLeft, 6, 23},         //
+                      TTurnCase{7.0, 23, DirLeft, DirUp, DirLeft, 7.0, 23},        // wall above: stays pending
+                      TTurnCase{12.3, 23, DirLeft, DirRight, DirRight, 12.3, 23},  // reversal anywhere
+                      TTurnCase{6, 22.6, DirDown, DirUp, DirUp, 6, 22.6}));
 
 struct TStopCase {
   double X, Y;
@@ -116,12 +115,12 @@ TEST_P(StopTest, AtTheCentreOfTheLastTileWithItsMouthStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, StopTest,
-                         ::testing::Values(TStopCase{4.0, 23, Left, 1.0, 23},     // the side wall
-                                           TStopCase{1.05, 23, Left, 1.0, 23},    // overshoot taken back
-                                           TStopCase{12.0, 11, Right, 18.0, 11},  // past the openings above
-                                           TStopCase{13.0, 11, Down, 13.0, 11},   // the door stays shut
-                                           TStopCase{9.0, 12, Down, 9.0, 20},     // down the side corridor
-                                           TStopCase{9.0, 15, Up, 9.0, 11}));     // and up it
+                         ::testing::Values(TStopCase{4.0, 23, DirLeft, 1.0, 23},     // the side wall
+                                           TStopCase{1.05, 23, DirLeft, 1.0, 23},    // overshoot taken back
+                                           TStopCase{12.0, 11, DirRight, 18.0, 11},  // past the openings above
+                                           TStopCase{13.0, 11, DirDown, 13.0, 11},   // the door stays shut
+                                           TStopCase{9.0, 12, DirDown, 9.0, 20},     // down the side corridor
+                                           TStopCase{9.0, 15, DirUp, 9.0, 11}));     // and up it
 
 // Blocked ahead, Gob still runs on to its tile's centre rather than jumping onto it.
 TEST_F(PlayerTest, RunsOnToTheCentreOfATileWithAWallAhead) {
@@ -131,7 +130,8 @@ TEST_F(PlayerTest, RunsOnToTheCentreOfATileWithAWallAhead) {
     int Dir;
   };
   const double step = 7.2 * Game.Step();
-  for (const TCase& k : {TCase{17.7, 11, Right}, TCase{1.3, 23, Left}, TCase{9, 19.7, Down}, TCase{9, 11.3, Up}}) {
+  for (const TCase& k :
+       {TCase{17.7, 11, DirRight}, TCase{1.3, 23, DirLeft}, TCase{9, 19.7, DirDown}, TCase{9, 11.3, DirUp}}) {
     Game.PlaceGob(k.X, k.Y, k.Dir);
     Step(Game.Step());
     EXPECT_DOUBLE_EQ(s.FGobX, k.X + DirDX[k.Dir] * step) << k.X << "," << k.Y;
@@ -146,7 +146,7 @@ TEST_F(PlayerTest, TunnelWrapsBothWaysAndEatsNothingOffTheGrid) {
     int Dir;
     double After;
   };
-  for (const TCase& k : {TCase{0.0, Left, 27.5}, TCase{27.0, Right, -0.5}}) {
+  for (const TCase& k : {TCase{0.0, DirLeft, 27.5}, TCase{27.0, DirRight, -0.5}}) {
     Game.PlaceGob(k.StartX, 14, k.Dir);
     const int dots = s.FDotsRemaining;
     double before = s.FGobX;
@@ -167,7 +167,7 @@ TEST_F(PlayerTest, TunnelWrapsBothWaysAndEatsNothingOffTheGrid) {
   }
 
   // The ends themselves do not wrap.
-  for (const auto& [x, dir] : {std::pair{-0.5, Left}, {27.5, Right}}) {
+  for (const auto& [x, dir] : {std::pair{-0.5, DirLeft}, {27.5, DirRight}}) {
     Game.PlaceGob(x, 14, dir);
     Step(0);
     EXPECT_EQ(s.FGobX, x);
@@ -186,7 +186,7 @@ TEST_F(PlayerTest, EatsTheCellItsPositionRoundsTo) {
     TScenario game;
     game.StartPlaying();
     game.ParkGhosts();
-    game.PlaceGob(k.X, 23, Left);
+    game.PlaceGob(k.X, 23, DirLeft);
     TForm1Access::StepGob(game.Form(), k.Dt);
     for (int c = 8; c <= 12; ++c) EXPECT_EQ(game.Cell(c, 23), c == k.Eaten ? u' ' : u'.') << k.X << " col " << c;
     EXPECT_EQ(game.S().FDotsRemaining, 243) << k.X;
@@ -197,7 +197,7 @@ TEST_F(PlayerTest, EatsTheCellItsPositionRoundsTo) {
 TEST_F(PlayerTest, DotsBlipAtAlternatePitchesAndAPelletFrightensSilently) {
   TForm1State& s = Game.S();
   const auto eatAt = [&](double AX) {
-    Game.PlaceGob(AX, 23, Left);
+    Game.PlaceGob(AX, 23, DirLeft);
     Step(0);
   };
   eatAt(12);
@@ -233,7 +233,7 @@ TEST_F(PlayerTest, SpeedRisesByAQuarterTileEachStageUpToNinePointTwo) {
   TForm1State& s = Game.S();
   for (const auto& [level, speed] : {std::pair{1, 7.2}, {2, 7.45}, {9, 9.2}, {30, 9.2}}) {
     s.FLevel = level;
-    Game.PlaceGob(3, 1, Right);
+    Game.PlaceGob(3, 1, DirRight);
     Step(0.05);
     EXPECT_DOUBLE_EQ(s.FGobX, 3 + speed * 0.05) << "stage " << level;
     EXPECT_EQ(s.FGobY, 1);
@@ -243,7 +243,7 @@ TEST_F(PlayerTest, SpeedRisesByAQuarterTileEachStageUpToNinePointTwo) {
 // Eats the cell under Gob once the grid has AEaten cells gone.
 void EatOneMore(TScenario& AGame, int AEatenBefore, double AX) {
   AGame.S().FDotsRemaining = AGame.S().FDotsTotal - AEatenBefore;
-  AGame.PlaceGob(AX, 23, Left);
+  AGame.PlaceGob(AX, 23, DirLeft);
   TForm1Access::StepGob(AGame.Form(), AGame.Step());
 }
 
@@ -255,7 +255,7 @@ TEST_F(PlayerTest, FruitComesAtThe70thAnd170thCellAndLeavesAfterNinePointFiveSec
   ASSERT_TRUE(s.FFruitActive);
   EXPECT_DOUBLE_EQ(s.FFruitTimer, 9.5 - Game.Step());  // it counts from its first frame
 
-  Game.PlaceGob(13, 11, Down);  // parked against the door, away from the fruit
+  Game.PlaceGob(13, 11, DirDown);  // parked against the door, away from the fruit
   Game.Run(9.5 - 2 * Game.Step());
   EXPECT_TRUE(s.FFruitActive);
   Game.Frame();
@@ -277,7 +277,7 @@ TEST_F(PlayerTest, FruitPointsGrowWithTheStageUpToFiveThousand) {
     s.FNextExtraLife = 1000000;
     s.FFruitActive = true;
     s.FFruitTimer = 5;
-    Game.PlaceGob(13, 17, Right);
+    Game.PlaceGob(13, 17, DirRight);
     Step(0);
     EXPECT_FALSE(s.FFruitActive) << level;
     EXPECT_EQ(s.FScore, points) << level;
@@ -294,7 +294,7 @@ TEST_F(PlayerTest, FruitIsCollectedOnlyWithinThreeQuartersOfATile) {
   for (const auto& [x, collected] : {std::pair{12.75, false}, {12.76, true}, {14.24, true}, {14.25, false}}) {
     s.FFruitActive = true;
     s.FFruitTimer = 5;
-    Game.PlaceGob(x, 17, Right);
+    Game.PlaceGob(x, 17, DirRight);
     Step(0);
     EXPECT_EQ(s.FFruitActive, !collected) << x;
   }

@@ -17,7 +17,8 @@ inline bool operator==(const TCanvasOp& A, const TCanvasOp& B) {
 }
 
 inline std::ostream& operator<<(std::ostream& AOut, const TCanvasOp& A) {
-  static const char* const kinds[] = {"MoveTo", "LineTo", "FillRect", "Ellipse", "Pie", "Chord", "Pixel", "Stretch"};
+  static const char* const kinds[] = {"MoveTo", "LineTo", "FillRect", "Ellipse", "Pie",
+                                      "Chord",  "Pixel",  "Stretch",  "Draw"};
   AOut << kinds[A.Kind] << "(" << A.X1 << "," << A.Y1 << " " << A.X2 << "," << A.Y2;
   if (A.Kind == TCanvasOp::okPie || A.Kind == TCanvasOp::okChord)
     AOut << " rays " << A.X3 << "," << A.Y3 << " " << A.X4 << "," << A.Y4;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int Up = 0, Right = 1, Down = 2, Left = 3;
 constexpr int DirKeys[4] = {os::VK_UP, os::VK_RIGHT, os::VK_DOWN, os::VK_LEFT};
 constexpr int TunnelRow = 14;
 
@@ -93,7 +92,7 @@ class TBot {
   std::mt19937_64 FRandom;
   int FDistance[MazeCols * MazeRows] = {};
   std::deque<int> FQueue;
-  int FDir = Left;
+  int FDir = DirLeft;
   int FLastCol = -100, FLastRow = -100;
   int FHoldFrames = 0;
 };

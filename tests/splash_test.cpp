@@ -103,7 +103,7 @@ TEST_F(SplashTest, TakesTheFirstPictureSourceThatExists) {
     if (c.BesideExe) PutFile(FDir / "bin" / "splash.png", SolidPng(32, 18, Green));
     if (c.InWorkingFolder) PutFile(FDir / "cwd" / "splash.png", SolidPng(32, 18, Blue));
     std::filesystem::current_path(FDir / "cwd");
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), c.Expected);
     EXPECT_EQ(PixelOf(splash.Surface(), 959, 539), c.Expected);
   }
@@ -117,7 +117,7 @@ TEST_F(SplashTest, ThePictureFileIsNeverTakenFromTheWorkingFolder) {
   for (const char* exe : {"gobrun", "C:\\Games\\GobRun\\gobrun.exe", ""}) {
     SCOPED_TRACE(exe);
     headless::SetExecutablePath(exe);
-    EXPECT_EQ(PixelOf(TSplashForm("Gob Run", "0.3.9", 3000).Surface(), ProbeX, ProbeY), 0u);
+    EXPECT_EQ(PixelOf(TSplashForm("Gob Run", SplashVersion, 3000).Surface(), ProbeX, ProbeY), 0u);
   }
 }
 
@@ -127,12 +127,12 @@ TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
   // A broken resource does not fall back to the file: the resource was the match.
   headless::SetResource("SPLASH_IMG", truncated);
   PutFile(FDir / "bin" / "splash.png", good);
-  EXPECT_EQ(PixelOf(TSplashForm("Gob Run", "0.3.9", 3000).Surface(), ProbeX, ProbeY), 0u);
+  EXPECT_EQ(PixelOf(TSplashForm("Gob Run", SplashVersion, 3000).Surface(), ProbeX, ProbeY), 0u);
 
   headless::SetResource("SPLASH_IMG", {});
   for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, truncated, std::vector<uint8_t>(64, 'x')}) {
     PutFile(FDir / "bin" / "splash.png", file);
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     EXPECT_FALSE(splash.Image().HasPicture());
     EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
   }
@@ -161,7 +161,7 @@ TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
     }
   });
   {
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     EXPECT_FALSE(splash.Image().HasPicture());
     EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
   }
@@ -205,7 +205,7 @@ TEST_F(SplashTest, FitsThePictureAtTheTopLeftWithBlackBeside) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
     headless::SetResource("SPLASH_IMG", SolidPng(c.Width, c.Height, Green));
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     const TBitmap& s = splash.Surface();
     ASSERT_EQ(s.Width(), 960);
     ASSERT_EQ(s.Height(), 540);
@@ -228,12 +228,12 @@ TEST_F(SplashTest, ShrinksThePictureSmoothly) {
   for (int y = 0; y < 1080; ++y)
     for (int x = 0; x < 1920; ++x) rgb.insert(rgb.end(), 3, x % 2 ? 255 : 0);
   headless::SetResource("SPLASH_IMG", EncodePng(1920, 1080, 3, rgb));
-  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  TSplashForm splash("Gob Run", SplashVersion, 3000);
   for (int x : {0, 1, 500, 959}) EXPECT_EQ(PixelOf(splash.Surface(), x, ProbeY), 0x00808080u) << "x " << x;
 }
 
 TEST(SplashTitle, CapitalisesOnlyTheLettersAToZ) {
-  EXPECT_EQ(SplashTitleText("Gob Run", "0.3.9"), "GOB RUN  -  v0.3.9");
+  EXPECT_EQ(SplashTitleText("Gob Run", "2.10.1"), "GOB RUN  -  v2.10.1");
   EXPECT_EQ(SplashTitleText("gob-run 2 \xc3\xa9t\xc3\xa9", "1.0-beta"), "GOB-RUN 2 \xc3\xa9T\xc3\xa9  -  v1.0-beta");
   EXPECT_EQ(SplashTitleText("", ""), "  -  v");
 }
@@ -243,23 +243,58 @@ TEST_F(SplashTest, DrawsTheTitleLineOverThePictureInItsBox) {
     SCOPED_TRACE(picture ? "with a picture" : "without a picture");
     headless::ResetText();
     headless::SetResource("SPLASH_IMG", picture ? SolidPng(1672, 941, Red) : std::vector<uint8_t>{});
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     ASSERT_EQ(headless::TextCalls().size(), 1u);
     const headless::TTextCall& t = headless::TextCalls()[0];
-    EXPECT_EQ(t.Text, "GOB RUN  -  v0.3.9");
+    EXPECT_EQ(t.Text, std::string("GOB RUN  -  v") + SplashVersion);
     EXPECT_EQ(t.FontName, "Segoe UI");
-    EXPECT_EQ(t.PointSize, 15);
+    EXPECT_EQ(t.Pixels, 20);  // 15 points at 96 pixels per inch
     EXPECT_TRUE(t.Bold);
-    EXPECT_EQ(t.Color, 0x00FFF55Au);
-    EXPECT_EQ(t.Align, 2);  // centred
-    EXPECT_EQ(t.Left, 20);
-    EXPECT_EQ(t.Top, 489);
-    EXPECT_EQ(t.Width, 920);
-    EXPECT_EQ(t.Height, 36);
     // The headless glyphs are 11-pixel blocks: the 18 characters start at x 20 + (920 - 198) / 2.
     EXPECT_EQ(PixelOf(splash.Surface(), 385, 495), 0x00FFF55Au);  // inside the G, drawn after the picture
     EXPECT_EQ(PixelOf(splash.Surface(), 385, 530), picture ? Red : 0u);
   }
+}
+
+// The label's own work on the system's letters: placed in its box by the alignment, cut to the
+// box, and each pixel the font's colour in the share of its coverage over what lay below. "AB" is
+// two 11 x 20 headless cells, 22 pixels wide, drawn at half coverage into a box 12 pixels tall.
+TEST(TextLabel, AlignsClipsAndBlendsTheLine) {
+  struct TCase {
+    TAlignment Alignment;
+    int BoxWidth;
+    int FirstX, LastX;  // the columns the letters cover
+  };
+  const TCase cases[] = {{taLeftJustify, 30, 10, 31},
+                         {taRightJustify, 30, 18, 39},
+                         {taCenter, 30, 14, 35},
+                         {taLeftJustify, 16, 10, 25},    // cut at the box's right side
+                         {taRightJustify, 16, 10, 25}};  // and at its left
+  constexpr TColor Below = 0x00204060, Letters = 0x00FF8000;
+  constexpr TColor Half = 0x00906030;  // (letters x 128 + below x 127) / 255, rounded
+  headless::Reset();
+  headless::SetTextCoverage(128);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alignment " << int(c.Alignment) << ", box " << c.BoxWidth);
+    TBitmap target;
+    target.SetSize(60, 30);
+    target.Canvas().Brush.Color = Below;
+    target.Canvas().FillRect(0, 0, 60, 30);
+    TLabel label;
+    label.Bounds = TBounds{10, 5, c.BoxWidth, 12};
+    label.Alignment = c.Alignment;
+    label.Font.Size = 15;
+    label.Font.Color = Letters;
+    label.Caption = "AB";
+    label.Paint(target);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 5), Half);
+    EXPECT_EQ(PixelOf(target, c.LastX, 16), Half);
+    EXPECT_EQ(PixelOf(target, c.FirstX - 1, 10), Below);
+    EXPECT_EQ(PixelOf(target, c.LastX + 1, 10), Below);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 4), Below);
+    EXPECT_EQ(PixelOf(target, c.FirstX, 17), Below);  // the cells are 20 tall: cut at the box's foot
+  }
+  headless::Reset();
 }
 
 TEST_F(SplashTest, EnterEscapeAndSpaceCloseItAndOtherKeysDoNot) {
@@ -272,7 +307,7 @@ TEST_F(SplashTest, EnterEscapeAndSpaceCloseItAndOtherKeysDoNot) {
   for (const TCase& c : cases) {
     SCOPED_TRACE("key " + std::to_string(c.Key));
     headless::Reset();
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     double seconds = 0;
     const int result = RunModal(
         splash,
@@ -292,7 +327,7 @@ TEST_F(SplashTest, EnterEscapeAndSpaceCloseItAndOtherKeysDoNot) {
 }
 
 TEST_F(SplashTest, AClickClosesItAndTheTimerNeverFiresLater) {
-  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  TSplashForm splash("Gob Run", SplashVersion, 3000);
   double seconds = 0;
   const int result = RunModal(
       splash,
@@ -314,7 +349,7 @@ TEST_F(SplashTest, AClickClosesItAndTheTimerNeverFiresLater) {
 // so does the program, which then opens no game window. Dismissing it with a key does not.
 TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplayAndTheProgram) {
   {
-    TSplashForm splash("Gob Run", "0.3.9", 3000);
+    TSplashForm splash("Gob Run", SplashVersion, 3000);
     double seconds = 0;
     RunModal(
         splash,
@@ -326,7 +361,7 @@ TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplayAndTheProgram) {
     EXPECT_TRUE(Application.Terminated());
   }
   Application = TApplication{};
-  TSplashForm splash("Gob Run", "0.3.9", 3000);
+  TSplashForm splash("Gob Run", SplashVersion, 3000);
   double seconds = 0;
   RunModal(
       splash,
@@ -341,14 +376,14 @@ TEST_F(SplashTest, TheSystemClosingItEndsTheModalDisplayAndTheProgram) {
 TEST_F(SplashTest, ShowSplashReturnsWhenItClosesAndWhenItCannotShow) {
   headless::SetResource("MAINICON", SolidPng(64, 64, Red));
   headless::SetMessageHook([] { headless::AdvanceSeconds(0.01); });
-  ShowSplash("Gob Run", "0.3.9", 3000);
+  ShowSplash("Gob Run", SplashVersion, 3000);
   EXPECT_NEAR(os::QueryPerformanceCounter() / 1e6, 3.0, 0.015);
   EXPECT_EQ(headless::IconsSet(), 1);
 
   // Without a display there is no splash and no wait.
   headless::SetWindowsFail(true);
   const int64_t before = os::QueryPerformanceCounter();
-  ShowSplash("Gob Run", "0.3.9", 3000);
+  ShowSplash("Gob Run", SplashVersion, 3000);
   EXPECT_EQ(os::QueryPerformanceCounter(), before);
 }
 

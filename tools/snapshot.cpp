@@ -3,8 +3,6 @@
 //   gobrun_snapshot SITUATION OUT.png
 //   gobrun_snapshot --golden DIR   rewrites the golden pictures DIR/SITUATION.png of every situation that
 //                                  changed, and says which pixels did
-#include <png.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,26 +12,7 @@
 
 namespace {
 
-// The stage as an RGB PNG, rows as they are, written with libpng's defaults.
-bool WritePng(const std::string& APath, const TBitmap& AStage) {
-  FILE* file = std::fopen(APath.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (png && info && !setjmp(png_jmpbuf(png))) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, AStage.Width(), AStage.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);  // the stage is blue-green-red
-    for (int y = 0; y < AStage.Height(); ++y) png_write_row(png, AStage.Scanline(y));
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  return std::fclose(file) == 0 && ok;
-}
+bool WritePng(const std::string& APath, const TBitmap& AStage) { return WriteWholeFile(APath, EncodePng(AStage)); }
 
 int WriteSnapshot(const char* AProgram, const char* ASituation, const char* APath) {
   TScenario game(SituationSeed);
@@ -84,11 +63,9 @@ int RewriteGolden(const char* AProgram, const std::string& AFolder) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--golden") return RewriteGolden(argv[0], argv[2]);
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: %s SITUATION OUT.png\n"
-                 "       %s --golden DIR\n"
-                 "situations: intro title ready playing dying stageclear gameover\n",
-                 argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s SITUATION OUT.png\n       %s --golden DIR\nsituations:", argv[0], argv[0]);
+    for (std::string_view name : SituationNames) std::fprintf(stderr, " %.*s", int(name.size()), name.data());
+    std::fprintf(stderr, "\n");
     return 2;
   }
   return WriteSnapshot(argv[0], argv[1], argv[2]);

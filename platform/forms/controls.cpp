@@ -1,4 +1,5 @@
-// controls.cpp -- TImage's proportional fit and area-averaging scaler, TLabel's text call.
+// controls.cpp -- TImage's proportional fit and area-averaging scaler, TLabel's text: the system
+// rasterises the line, and it is aligned, clipped and laid over the target here.
 #include "platform/forms/controls.h"
 
 #include <algorithm>
@@ -29,7 +30,31 @@ TBounds FitProportional(int APictureWidth, int APictureHeight, int ABoxWidth, in
   return TBounds{0, 0, static_cast<int>(w), static_cast<int>(h)};
 }
 
+int PointsToPixels(int APoints) { return (APoints * 96 + 36) / 72; }
+
 namespace {
+
+// Lays AColor over ATarget through the mask placed at (AX, AY), inside the clip box AClip: each
+// pixel takes the colour in the share the mask's coverage gives, the rest of what lay below.
+void LayCoverage(TBitmap& ATarget, const os::TextMask& AMask, int AX, int AY, const TBounds& AClip, TColor AColor) {
+  const int x0 = std::max({0, AClip.Left, AX});
+  const int x1 = std::min({ATarget.Width(), AClip.Left + AClip.Width, AX + AMask.Width});
+  const int y0 = std::max({0, AClip.Top, AY});
+  const int y1 = std::min({ATarget.Height(), AClip.Top + AClip.Height, AY + AMask.Height});
+  if (x0 >= x1 || y0 >= y1) return;
+  const unsigned cr = AColor & 0xFF, cg = (AColor >> 8) & 0xFF, cb = (AColor >> 16) & 0xFF;
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* a = AMask.Coverage.data() + static_cast<size_t>(y - AY) * AMask.Width + (x0 - AX);
+    uint8_t* dst = ATarget.Scanline(y) + static_cast<size_t>(x0) * 3;
+    for (int x = x0; x < x1; ++x, ++a, dst += 3) {
+      const unsigned alpha = *a;
+      if (alpha == 0) continue;
+      dst[0] = static_cast<uint8_t>((cb * alpha + dst[0] * (255u - alpha) + 127) / 255);
+      dst[1] = static_cast<uint8_t>((cg * alpha + dst[1] * (255u - alpha) + 127) / 255);
+      dst[2] = static_cast<uint8_t>((cr * alpha + dst[2] * (255u - alpha) + 127) / 255);
+    }
+  }
+}
 
 // How one destination cell along an axis covers the source: the source cells First..First+Count-1,
 // each weighted by the share of it that lies under the destination cell.
@@ -163,15 +188,11 @@ void TLabel::Paint(TBitmap& ATarget) const {
     canvas.FillRect(Bounds.Left, Bounds.Top, Bounds.Left + Bounds.Width, Bounds.Top + Bounds.Height);
     canvas.Brush.Color = saved;
   }
-  os::TextBox box;
-  box.FontName = Font.Name.c_str();
-  box.PointSize = Font.Size;
-  box.Bold = Font.Bold;
-  box.Color = Font.Color;
-  box.Align = Alignment;
-  box.Left = Bounds.Left;
-  box.Top = Bounds.Top;
-  box.Width = Bounds.Width;
-  box.Height = Bounds.Height;
-  os::DrawTextLine(ATarget, Caption, box);
+  if (Caption.empty()) return;
+  os::TextMask mask;
+  if (!os::RenderTextLine(Caption, Font.Name.c_str(), PointsToPixels(Font.Size), Font.Bold, mask)) return;
+  int x = Bounds.Left;
+  if (Alignment == taRightJustify) x += Bounds.Width - mask.Width;
+  if (Alignment == taCenter) x += (Bounds.Width - mask.Width) / 2;
+  LayCoverage(ATarget, mask, x, Bounds.Top, Bounds, Font.Color);
 }

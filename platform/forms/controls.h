@@ -48,6 +48,10 @@ class TImage {
 
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
+// A font size in points as pixels at 96 pixels per inch, whatever the screen: every bitmap is in
+// device pixels. Halves round up.
+int PointsToPixels(int APoints);
+
 struct TFont {
   std::string Name = "Segoe UI";
   int Size = 9;  // points, at 96 pixels per inch
@@ -66,6 +70,6 @@ class TLabel {
   TFont Font;
   std::string Caption;  // UTF-8
 
-  // Draws the caption into ATarget through the system's text call.
+  // Draws the caption into ATarget: the system's letters in the font's colour, over what lies below.
   void Paint(TBitmap& ATarget) const;
 };

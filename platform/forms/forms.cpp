@@ -8,25 +8,20 @@ TApplication Application;
 
 void TApplication::Run() {
   if (FMainForm) FMainForm->Show();
-  while (!FTerminated) {
-    const bool handled = os::ProcessMessages();
-    const uint32_t nextTimer = TTimer::CheckTimers();
-    if (FTerminated) break;
-    if (handled) continue;  // idle runs only once the queue is empty
-    bool done = true;
-    if (FOnIdle) FOnIdle(FIdleContext, done);
-    if (done) os::WaitMessage(std::min<uint32_t>(nextTimer, 100));
+  while (RunOnce()) {
   }
 }
 
 bool TApplication::RunOnce() {
   if (FTerminated) return false;
   os::ProcessMessages();
-  TTimer::CheckTimers();
+  const uint32_t nextTimer = TTimer::CheckTimers();
   if (FTerminated) return false;
   bool done = true;
   if (FOnIdle) FOnIdle(FIdleContext, done);
-  return !FTerminated;
+  if (FTerminated) return false;
+  if (done) os::WaitMessage(std::min<uint32_t>(nextTimer, 100));
+  return true;
 }
 
 TForm::~TForm() {
@@ -83,25 +78,37 @@ void TForm::Show() {
 }
 
 int TForm::ShowModal() {
+  StartModal();
+  while (ModalPass()) {
+  }
+  return ModalResult;
+}
+
+void TForm::StartModal() {
   ModalResult = mrNone;
   Show();
-  if (!FWindow) return ModalResult;
-  while (ModalResult == mrNone && !FClosed) {
+}
+
+bool TForm::ModalPass() {
+  if (!FWindow) return false;
+  const auto showing = [this] { return ModalResult == mrNone && !FClosed; };
+  if (showing()) {
     const bool handled = os::ProcessMessages();
     const uint32_t nextTimer = TTimer::CheckTimers();
-    if (!handled && ModalResult == mrNone && !FClosed) os::WaitMessage(std::min<uint32_t>(nextTimer, 10));
+    if (!handled && showing()) os::WaitMessage(std::min<uint32_t>(nextTimer, 10));
+    if (showing()) return true;
   }
   os::DestroyWindow(FWindow);
   FWindow = nullptr;
   FVisible = false;
   FClosed = true;  // a closed form stays without a window: Handle() must not make a new one
-  return ModalResult;
+  return false;
 }
 
 void TForm::Close() {
   if (FClosed) return;
   FClosed = true;
-  if (ModalResult == mrNone) ModalResult = 2;  // cancelled
+  if (ModalResult == mrNone) ModalResult = mrCancel;
   if (Application.MainForm() == this) Application.Terminate();
 }
 

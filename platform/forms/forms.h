@@ -31,9 +31,9 @@ class TApplication {
 
   // Shows the main form and runs the message loop until the main form has closed.
   void Run();
-  // One pass of the loop without its wait, for a host that owns the loop itself (the browser's
-  // animation frame): pending messages, due timers, then the idle handler once. False once the
-  // application has been terminated.
+  // One pass of that loop, for os::RunMainLoop: pending messages, due timers, the idle handler
+  // once, and the wait for the next message when idle asked for none. False once the application
+  // has been terminated.
   bool RunOnce();
   // Ends Run after the current pass (the main form's Close does this, and any window the user or
   // the system asks to close); once set, Run returns at once.
@@ -55,6 +55,7 @@ enum TPosition : uint8_t { poDesigned, poScreenCenter };
 
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
 
 // A top-level window. Properties are set before Show/ShowModal, except the client size, which
 // may change at any time and raises Resize at once while the window exists.
@@ -88,6 +89,10 @@ class TForm : protected os::WindowEvents {
   // Shows the form and handles messages until ModalResult is set or the form is closed; the
   // window is then destroyed and the form stays closed, without a window.
   int ShowModal();
+  // ShowModal in passes, for os::RunMainLoop: StartModal shows the form; each ModalPass is one
+  // turn of its loop and returns false once the modal display has ended, as ShowModal returns.
+  void StartModal();
+  bool ModalPass();
   // Closes the form; for the main form this ends the application's message loop.
   void Close();
   bool Visible() const { return FVisible; }

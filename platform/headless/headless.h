@@ -48,18 +48,17 @@ void PressKey(int AVirtualKey);
 // the clock, click, press a key); an empty function removes it.
 void SetMessageHook(std::function<void()> AHook);
 
-// Every os::DrawTextLine so far, oldest first (headless_text.cpp draws each non-space character
-// as a solid block of the text's colour, the font's pixel height tall and 0.55 of it wide).
+// Every os::RenderTextLine so far, oldest first (headless_text.cpp makes each non-space character
+// a block of even coverage, the font's pixel size tall and 0.55 of it wide).
 struct TTextCall {
   std::string Text;
   std::string FontName;
-  int PointSize = 0;
+  int Pixels = 0;
   bool Bold = false;
-  uint32_t Color = 0;
-  int Align = 0;
-  int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 const std::vector<TTextCall>& TextCalls();
+// The coverage of those blocks (default 255: the text's colour itself), so a test sees the blend.
+void SetTextCoverage(uint8_t ACoverage);
 // How many os::SetWindowIcon calls were given a PNG that decodes.
 int IconsSet();
 void ResetText();  // part of Reset

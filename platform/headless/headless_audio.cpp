@@ -17,7 +17,7 @@ struct THeadlessWaveOut {
   // WaveOutWrite runs inside the callback, where PlayBlocks already holds CallbackLock.
   std::atomic<os::WaveOutHandle> Handle{0};
   os::WaveOutHandle LastHandle = 0;  // under CallbackLock
-  os::WaveOutProc Callback = nullptr;
+  os::WaveOutCallback Callback = nullptr;
   void* Instance = nullptr;
   os::WaveFormat Format{};
   waveout::TWaveQueue Queue;
@@ -92,7 +92,7 @@ void Reset() {
 
 namespace os {
 
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance) {
   THeadlessWaveOut& d = D();
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (d.OpenFails) return waveout::MMSYSERR_BADDEVICEID;
@@ -153,7 +153,7 @@ uint32_t WaveOutUnprepareHeader(WaveOutHandle ADevice, WaveHeader* AHeader) {
 
 uint32_t WaveOutClose(WaveOutHandle ADevice) {
   THeadlessWaveOut& d = D();
-  WaveOutProc callback = nullptr;
+  WaveOutCallback callback = nullptr;
   void* instance = nullptr;
   {
     std::lock_guard<std::mutex> lock(d.CallbackLock);

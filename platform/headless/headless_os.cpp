@@ -160,6 +160,10 @@ std::span<const uint8_t> FindResource(const char* AName) {
 }
 
 std::string ExecutablePath() { return H().ExePath; }
+void RunMainLoop(bool (*APass)()) {
+  while (APass()) {
+  }
+}
 void Shutdown() {}
 
 }  // namespace os

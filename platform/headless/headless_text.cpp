@@ -1,5 +1,5 @@
 // headless_text.cpp -- the headless back end's text line and window icon: recorded for tests, and
-// the text drawn as plain blocks so its place shows in the pixels.
+// the text rasterised as plain blocks so its place shows in the pixels.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,6 +17,7 @@ std::vector<headless::TTextCall>& Calls() {
 }
 
 int gIconsSet = 0;
+uint8_t gCoverage = 255;
 
 }  // namespace
 
@@ -25,40 +26,31 @@ namespace headless {
 const std::vector<TTextCall>& TextCalls() { return Calls(); }
 int IconsSet() { return gIconsSet; }
 
+void SetTextCoverage(uint8_t ACoverage) { gCoverage = ACoverage; }
+
 void ResetText() {
   Calls().clear();
   gIconsSet = 0;
+  gCoverage = 255;
 }
 
 }  // namespace headless
 
 namespace os {
 
-bool DrawTextLine(TBitmap& ABitmap, const std::string& AText, const TextBox& ABox) {
-  Calls().push_back(headless::TTextCall{AText, ABox.FontName, ABox.PointSize, ABox.Bold, ABox.Color, ABox.Align,
-                                        ABox.Left, ABox.Top, ABox.Width, ABox.Height});
-  // Every character a cell of the font's pixel height and 0.55 of it wide, each non-space one
-  // filled solid in the text's colour, and the cells aligned like real glyphs would be.
-  const int height = static_cast<int>(std::lround(ABox.PointSize * 96.0 / 72.0));
-  const int cell = static_cast<int>(std::lround(height * 0.55));
-  const int width = cell * static_cast<int>(AText.size());
-  int x = ABox.Left;
-  if (ABox.Align == 1) x = ABox.Left + ABox.Width - width;
-  if (ABox.Align == 2) x = ABox.Left + (ABox.Width - width) / 2;
-  const int clipL = std::max(0, ABox.Left), clipT = std::max(0, ABox.Top);
-  const int clipR = std::min(ABitmap.Width(), ABox.Left + ABox.Width);
-  const int clipB = std::min({ABitmap.Height(), ABox.Top + ABox.Height, ABox.Top + height});
-  const uint8_t b = (ABox.Color >> 16) & 0xFF, g = (ABox.Color >> 8) & 0xFF, r = ABox.Color & 0xFF;
-  for (size_t i = 0; i < AText.size(); ++i, x += cell) {
+bool RenderTextLine(const std::string& AText, const char* AFontName, int APixels, bool ABold, TextMask& AMask) {
+  Calls().push_back(headless::TTextCall{AText, AFontName, APixels, ABold});
+  // Every character a cell APixels tall and 0.55 of it wide, each non-space one covered evenly,
+  // so a line's place and the forms' blend show in the pixels.
+  const int cell = static_cast<int>(std::lround(APixels * 0.55));
+  AMask.Width = cell * static_cast<int>(AText.size());
+  AMask.Height = APixels;
+  AMask.Coverage.assign(static_cast<size_t>(AMask.Width) * AMask.Height, 0);
+  for (size_t i = 0; i < AText.size(); ++i) {
     if (AText[i] == ' ') continue;
-    const int x0 = std::max(clipL, x), x1 = std::min(clipR, x + cell);
-    for (int y = clipT; y < clipB; ++y)
-      for (int px = x0; px < x1; ++px) {
-        uint8_t* p = ABitmap.Scanline(y) + static_cast<size_t>(px) * 3;
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-      }
+    for (int y = 0; y < AMask.Height; ++y)
+      std::fill_n(AMask.Coverage.begin() + static_cast<ptrdiff_t>(y) * AMask.Width + static_cast<ptrdiff_t>(i) * cell,
+                  cell, gCoverage);
   }
   return true;
 }

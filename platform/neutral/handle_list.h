@@ -1,8 +1,9 @@
 // handle_list.h -- the live objects of one kind (windows, sound devices, timers) in an intrusive list.
 //
-// A handle the platform interface hands out is the object's address; looking it up here before
-// following it refuses a stale or foreign one. Linking never allocates. The list has no lock of its
-// own: a caller that shares it between threads holds its own around every call.
+// A sound-device handle the platform interface hands out is the object's address, looked up here
+// before it is followed, so a stale or foreign one is refused; windows and timers are only listed,
+// to be walked. Linking never allocates. The list has no lock of its own: a caller that shares it
+// between threads holds its own around every call.
 #pragma once
 
 namespace platform {

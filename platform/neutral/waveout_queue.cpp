@@ -62,13 +62,13 @@ int TWaveQueue::Count() const {
   return FCount;
 }
 
-void ReportDone(os::WaveHeader* AHeader, os::WaveOutProc ACallback, os::WaveOutHandle ADevice, void* AInstance) {
+void ReportDone(os::WaveHeader* AHeader, os::WaveOutCallback ACallback, os::WaveOutHandle ADevice, void* AInstance) {
   AHeader->Next = nullptr;
   AHeader->Flags = (AHeader->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
   if (ACallback) ACallback(ADevice, os::WOM_DONE, AInstance, AHeader, 0);
 }
 
-void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutProc ACallback, os::WaveOutHandle ADevice,
+void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutCallback ACallback, os::WaveOutHandle ADevice,
                  void* AInstance) {
   if (APlaying) ReportDone(APlaying, ACallback, ADevice, AInstance);
   for (os::WaveHeader* header = AQueue.TakeAll(); header;) {

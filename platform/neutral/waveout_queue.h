@@ -2,8 +2,8 @@
 // queue of written headers, streaming them out and handing them back.
 //
 // Those devices differ only in who pulls blocks and when; the bookkeeping of prepared and queued
-// headers, and its error codes, is the same for all and lives here. The Windows device leaves it
-// to the system.
+// headers, and its error codes, is the same for all and lives here. The Windows device keeps a slot
+// of its own for each system header instead (win32_audio.cpp).
 #pragma once
 
 #include <algorithm>
@@ -90,10 +90,10 @@ struct TPlayhead {
 };
 
 // Marks a played header done and reports it to the device's callback.
-void ReportDone(os::WaveHeader* AHeader, os::WaveOutProc ACallback, os::WaveOutHandle ADevice, void* AInstance);
+void ReportDone(os::WaveHeader* AHeader, os::WaveOutCallback ACallback, os::WaveOutHandle ADevice, void* AInstance);
 // A reset, once the device has stopped pulling: reports done the buffer it was playing (APlaying,
 // may be null), then every queued one, oldest first.
-void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutProc ACallback, os::WaveOutHandle ADevice,
+void HandBackAll(os::WaveHeader* APlaying, TWaveQueue& AQueue, os::WaveOutCallback ACallback, os::WaveOutHandle ADevice,
                  void* AInstance);
 
 }  // namespace waveout

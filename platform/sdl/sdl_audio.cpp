@@ -56,7 +56,7 @@ class TQuietAlsa {
 
 struct TSdlWaveOut {
   SDL_AudioDeviceID Id = 0;
-  os::WaveOutProc Callback = nullptr;
+  os::WaveOutCallback Callback = nullptr;
   void* Instance = nullptr;
   waveout::TWaveQueue Queue;
   waveout::TPlayhead Playhead;  // SDL's callback and the holders of the device lock
@@ -133,7 +133,7 @@ void NoDevice() { std::fputs("gobrun: no sound device; playing mute\n", stderr);
 
 namespace os {
 
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance) {
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
   TSdlWaveOut* device = new TSdlWaveOut;

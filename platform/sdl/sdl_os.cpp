@@ -299,6 +299,11 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
+void RunMainLoop(bool (*APass)()) {
+  while (APass()) {
+  }
+}
+
 // The fonts came after the video subsystem (the splash's title is drawn into its window), so they
 // go first; SDL_Quit then ends every subsystem still running.
 void Shutdown() {

@@ -17,7 +17,7 @@ namespace {
 constexpr int BlockSamples = 512;  // one game buffer per pull
 
 struct TWebWaveOut {
-  os::WaveOutProc Callback = nullptr;
+  os::WaveOutCallback Callback = nullptr;
   void* Instance = nullptr;
   waveout::TWaveQueue Queue;
   waveout::TPlayhead Playhead;
@@ -88,7 +88,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double GobRunSamplesPlayed() { return gSamplesPl
 
 namespace os {
 
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance) {
   if (!ADevice) return waveout::MMSYSERR_INVALPARAM;
   if (!waveout::IsSupportedFormat(AFormat)) return waveout::WAVERR_BADFORMAT;
   if (gDevice) return waveout::MMSYSERR_ALLOCATED;

@@ -14,7 +14,6 @@
 #include "platform/neutral/handle_list.h"
 #include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
-#include "platform/web/web.h"
 
 namespace os {
 struct Window {
@@ -176,16 +175,7 @@ void AttachPage() {
   ListenToPage(true);
 }
 
-}  // namespace
-
-// For the page's tests: bit 0 whether the key AVirtualKey reads down, bit 1 whether the page has
-// the keyboard focus.
-extern "C" EMSCRIPTEN_KEEPALIVE int GobRunKeyboard(int AVirtualKey) {
-  return ((os::GetAsyncKeyState(AVirtualKey) & 0x8000) ? 1 : 0) | (gPage.Focused ? 2 : 0);
-}
-
-namespace web {
-
+// Every page listener the back end installed goes; the stage stops answering.
 void DetachPage() {
   if (!gPage.Attached) return;
   gPage.Attached = false;
@@ -194,9 +184,13 @@ void DetachPage() {
   gPage.QueueCount = 0;
 }
 
-void ShowEnded() { ShowEndedLine(); }
+}  // namespace
 
-}  // namespace web
+// For the page's tests: bit 0 whether the key AVirtualKey reads down, bit 1 whether the page has
+// the keyboard focus.
+extern "C" EMSCRIPTEN_KEEPALIVE int GobRunKeyboard(int AVirtualKey) {
+  return ((os::GetAsyncKeyState(AVirtualKey) & 0x8000) ? 1 : 0) | (gPage.Focused ? 2 : 0);
+}
 
 namespace os {
 
@@ -290,7 +284,22 @@ void WaitMessage(uint32_t) {}
 
 const char* LastError() { return ""; }
 
-// The page keeps no library of its own running: its listeners go with DetachPage.
-void Shutdown() {}
+// The browser's animation frame drives the passes; the loop outlives main, and the runtime with it.
+void RunMainLoop(bool (*APass)()) {
+  static bool (*pass)() = nullptr;
+  pass = APass;
+  emscripten_set_main_loop(
+      [] {
+        if (!pass()) emscripten_cancel_main_loop();
+      },
+      0, 0);
+}
+
+// The page keeps no library of its own running: its listeners go, and the stage gives way to the
+// line that tells the game has ended.
+void Shutdown() {
+  DetachPage();
+  ShowEndedLine();
+}
 
 }  // namespace os

@@ -26,7 +26,7 @@ struct TSlot {
 
 struct TDevice {
   HWAVEOUT Out = nullptr;
-  os::WaveOutProc Callback = nullptr;
+  os::WaveOutCallback Callback = nullptr;
   void* Instance = nullptr;
   TSlot Slots[SlotCount];
   // Guards the slots and the list of finished ones. The system's callback takes it too (one of
@@ -135,7 +135,7 @@ void FreeDevice(TDevice* ADevice) {
 
 namespace os {
 
-uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutProc ACallback, void* AInstance) {
+uint32_t WaveOutOpen(WaveOutHandle* ADevice, const WaveFormat& AFormat, WaveOutCallback ACallback, void* AInstance) {
   if (!ADevice) return MMSYSERR_INVALPARAM;
   WAVEFORMATEX format;
   std::memset(&format, 0, sizeof format);
@@ -287,7 +287,7 @@ uint32_t WaveOutClose(WaveOutHandle ADevice) {
   while (HandBackOne(*device)) {
   }
   LeaveCriticalSection(&device->DispatchLock);
-  const WaveOutProc callback = device->Callback;
+  const WaveOutCallback callback = device->Callback;
   void* const instance = device->Instance;
   FreeDevice(device);
   if (callback) callback(ADevice, WOM_CLOSE, instance, nullptr, 0);

@@ -392,6 +392,11 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
+void RunMainLoop(bool (*APass)()) {
+  while (APass()) {
+  }
+}
+
 void Shutdown() {
   if (gFineTimer) timeEndPeriod(1);
   gFineTimer = false;

@@ -16,9 +16,7 @@ TScenario::~TScenario() { headless::ReleaseAllKeys(); }
 
 void TScenario::Frame() {
   headless::AdvanceSeconds(FStep);
-  S().FGameTime = S().FGameTime + FStep;
-  FForm->PollInput();
-  FForm->UpdateGame(FStep);
+  FForm->AdvanceGame();
 }
 
 void TScenario::Frames(int ACount) {

@@ -30,7 +30,7 @@ class TScenario {
   TForm1State& S() { return TForm1Access::State(*FForm); }
   double Step() const { return FStep; }
 
-  // One pass of the frame loop's game half: the clock, the keyboard, the simulation.
+  // One pass of the frame loop's game half (TForm1::AdvanceGame), the clock moved on by the step.
   void Frame();
   void Frames(int ACount);
   // As many whole frames as fit in ASeconds, rounded to the nearest frame.

@@ -12,12 +12,12 @@
 namespace {
 
 // Past the intro, then Enter: a new game begins in gsReady.
-void StartGame(TScenario& AGame) {
+void StartGameAfterIntro(TScenario& AGame) {
   AGame.Run(1.6);
   AGame.StartGame();
 }
-bool StartPlaying(TScenario& AGame) {
-  StartGame(AGame);
+bool StartPlayingAfterIntro(TScenario& AGame) {
+  StartGameAfterIntro(AGame);
   return AGame.RunUntil([&] { return AGame.S().FState == gsPlaying; }, 10);
 }
 // A short tour from the start tile: left to the corner, then up, eating as it goes.
@@ -38,12 +38,12 @@ bool Situate(TScenario& d, std::string_view AName) {
     return true;
   }
   if (AName == "ready") {
-    StartGame(d);
+    StartGameAfterIntro(d);
     d.Run(0.5);
     return d.S().FState == gsReady;
   }
   if (AName == "playing") {
-    if (!StartPlaying(d)) return false;
+    if (!StartPlayingAfterIntro(d)) return false;
     Tour(d);
     d.Form().StartFright();
     d.Run(0.8);
@@ -57,12 +57,12 @@ bool Situate(TScenario& d, std::string_view AName) {
     return d.RunUntil([&] { return rtl::Frac(4 * s.FGameTime) > 0.25; }, 1) && s.FState == gsPlaying;
   }
   if (AName == "dying") {
-    if (!StartPlaying(d) || !WaitState(d, gsDying, 120)) return false;
+    if (!StartPlayingAfterIntro(d) || !WaitState(d, gsDying, 120)) return false;
     d.Run(0.4);
     return d.S().FState == gsDying;
   }
   if (AName == "stageclear") {
-    if (!StartPlaying(d)) return false;
+    if (!StartPlayingAfterIntro(d)) return false;
     Tour(d);
     // Every dot but the one in front of Gob is taken away, so its next bite clears the stage.
     TForm1State& s = d.S();
@@ -76,7 +76,7 @@ bool Situate(TScenario& d, std::string_view AName) {
     return d.RunUntil([&] { return rtl::Frac(6 * s.FGameTime) > 0.5; }, 1) && s.FState == gsStageClear;
   }
   if (AName == "gameover") {
-    if (!StartPlaying(d)) return false;
+    if (!StartPlayingAfterIntro(d)) return false;
     d.S().FLives = 1;
     if (!WaitState(d, gsGameOver, 120)) return false;
     return d.RunUntil([&] { return rtl::Frac(1.6 * d.S().FGameTime) > 0.3; }, 1);
@@ -90,16 +90,22 @@ bool RenderSituation(TScenario& AGame, std::string_view AName) {
   return true;
 }
 
-TPictureDiff ComparePicture(const TBitmap& AStage, const TPngImage& APicture) {
+TPictureDiff ComparePicture(const TBitmap& AStage, const TPngImage& APicture, TBitmap* ADiffPicture) {
   TPictureDiff diff;
   diff.SameSize = AStage.Width() == APicture.Width() && AStage.Height() == APicture.Height();
   if (!diff.SameSize) return diff;
+  if (ADiffPicture) ADiffPicture->SetSize(AStage.Width(), AStage.Height());
   const uint8_t* rgba = APicture.Rgba().data();
   for (int y = 0; y < AStage.Height(); ++y) {
     const uint8_t* row = AStage.Scanline(y);
+    uint8_t* out = ADiffPicture ? ADiffPicture->Scanline(y) : nullptr;
     for (int x = 0; x < AStage.Width(); ++x, rgba += 4) {
       const uint8_t* bgr = row + 3 * x;
-      if (bgr[0] == rgba[2] && bgr[1] == rgba[1] && bgr[2] == rgba[0]) continue;
+      const bool same = bgr[0] == rgba[2] && bgr[1] == rgba[1] && bgr[2] == rgba[0];
+      if (out) {  // the stage at a quarter of its light, and the pixels that differ in full magenta
+        for (int i = 0; i < 3; ++i) out[3 * x + i] = same ? bgr[i] / 4 : i == 1 ? 0 : 255;
+      }
+      if (same) continue;
       if (diff.Count == 0) diff.FirstX = x, diff.FirstY = y;
       ++diff.Count;
       diff.Left = std::min(diff.Left, x);

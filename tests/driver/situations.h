@@ -26,4 +26,5 @@ struct TPictureDiff {
   int FirstX = 0, FirstY = 0;
   int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;  // the box around them
 };
-TPictureDiff ComparePicture(const TBitmap& AStage, const TPngImage& APicture);
+// With ADiffPicture, also a picture of where: the stage dimmed, the pixels that differ in magenta.
+TPictureDiff ComparePicture(const TBitmap& AStage, const TPngImage& APicture, TBitmap* ADiffPicture = nullptr);

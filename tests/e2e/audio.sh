@@ -5,23 +5,19 @@
 # device the game runs mute, says so in one line and closes as usual. Prints the delay from the key
 # press to the first non-zero sample.
 # Usage: audio.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP audio: Xvfb is not installed"
   exit 0
 fi
-. "$here/lib/xvfb.sh"
+. "$here/lib/native.sh"
 
 rate=22050
 raw=$scratch/out.raw
 bytes() { stat -c %s "$raw" 2>/dev/null || echo 0; }
 
 start_xvfb
-launch_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$raw
-win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
+open_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$raw
 xdotool windowfocus --sync "$win"
 
 # wait_bytes N SECONDS: polls until the capture holds at least N bytes; fails after SECONDS.
@@ -55,9 +51,7 @@ sleep 0.2
 xdotool keyup Return
 # Enough of the stream after the press for the jingle's first 0.8 s, however late it comes in.
 wait_bytes $((2 * (at_press + rate * 3 / 2))) 30 || fail "the sound stream stopped growing after Enter"
-hold_until_exit Escape "$game_pid" 20 || fail "Escape did not close the window"
-wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
-game_pid=""
+end_game "$win" 20
 
 # One sample per line; find the first sound and the extremes of the second after it (still gsReady,
 # where only the jingle plays).
@@ -85,18 +79,14 @@ quiet=$scratch/quiet
 mkdir -p -m 700 "$quiet/run" "$quiet/.config/pulse"
 echo 'autospawn = no' >"$quiet/.config/pulse/client.conf"
 : >"$quiet/alsa.conf"
-env -u PULSE_SERVER -u SDL_AUDIODRIVER HOME="$quiet" XDG_RUNTIME_DIR="$quiet/run" ALSA_CONFIG_PATH="$quiet/alsa.conf" \
-  "$game" >"$scratch/mute.log" 2>&1 &
-game_pid=$!
-win=$(wait_window '^GobRun$' 20) || fail "without a sound device the game window did not appear"
+open_game -u PULSE_SERVER -u SDL_AUDIODRIVER HOME="$quiet" XDG_RUNTIME_DIR="$quiet/run" \
+  ALSA_CONFIG_PATH="$quiet/alsa.conf"
 xdotool windowfocus --sync "$win"
 tap_key Return
 sleep 0.5
-hold_until_exit Escape "$game_pid" 20 || fail "without a sound device Escape did not close the window"
-wait "$game_pid" || fail "without a sound device the game exited with an error: $(cat "$scratch/mute.log")"
-game_pid=""
-[ "$(grep -vx 'gobrun: no sound device; playing mute' "$scratch/mute.log" | wc -l)" -eq 0 ] &&
-  [ "$(wc -l <"$scratch/mute.log")" -le 1 ] ||
-  fail "without a sound device the game printed more than its one line: $(head -12 "$scratch/mute.log")"
-echo "mute: started, played and closed without a sound device, saying only: $(cat "$scratch/mute.log")"
+end_game "$win" 20 "without a sound device, the game"
+mute=$scratch/game.log
+[ "$(grep -vx 'gobrun: no sound device; playing mute' "$mute" | wc -l)" -eq 0 ] && [ "$(wc -l <"$mute")" -le 1 ] ||
+  fail "without a sound device the game printed more than its one line: $(head -12 "$mute")"
+echo "mute: started, played and closed without a sound device, saying only: $(cat "$mute")"
 echo "PASS audio"

@@ -4,11 +4,8 @@
 # prints nothing; built with AddressSanitizer and UBSan it reports no error and no leak, so every
 # library it started has been shut down.
 # Usage: lifetime.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
+. "$here/lib/native.sh"
 
 # Leaks are looked for at exit. The suppressions name only system libraries that keep memory of
 # their own after a proper shutdown, never our code.
@@ -28,6 +25,5 @@ sleep 2
 xdotool keyup Left
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on its own: $(cat "$scratch/game.log")"
 end_game "$win" 30
-[ "$game_status" = 0 ] || fail "exit status $game_status: $(cat "$scratch/game.log")"
 [ ! -s "$scratch/game.log" ] || fail "the program printed: $(cat "$scratch/game.log")"
 echo "PASS lifetime"

@@ -7,20 +7,24 @@
 # fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
 # the stripped self-contained exe with LICENSE.txt and README.txt, both with Windows line ends, and a
 # version record that names its maker and copyright.
-# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to build-win32 at the root)
+# Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to the preset's, build-win32)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-win=${2:-$root/build-win32}
+. "$here/lib/folders.sh"
+win=${2:-$windows_build}
 . "$here/lib/xvfb.sh"
+# The version and the written manual page and metainfo, as the build configured them.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 id=io.github.gobrun.gobrun
 for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb dpkg-buildpackage dh cpack unzip file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
 done
 
-# ---- The sources: manual page, desktop entry, metainfo.
-groff -man -ww -Tutf8 "$root/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
+# ---- The sources: manual page, desktop entry, metainfo (the last as written with the version).
+groff -man -ww -Tutf8 "$build/docs/gobrun.6" >"$scratch/man.txt" 2>"$scratch/groff.err"
 [ ! -s "$scratch/groff.err" ] || fail "the manual page renders with warnings: $(cat "$scratch/groff.err")"
 for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS'; do
   grep -q "^$section" <(sed 's/.\x08//g' "$scratch/man.txt") || fail "the manual page has no $section"
@@ -35,14 +39,14 @@ validate_metainfo() {
   ! grep -E '^[EWIP]: ' "$scratch/appstream.out" | grep -v '^I: [^ ]* unknown-tag developer$' ||
     fail "metainfo: $(cat "$scratch/appstream.out")"
 }
-validate_metainfo "$root/resources/$id.metainfo.xml"
+validate_metainfo "$build/docs/$id.metainfo.xml"
 echo "sources: manual page, desktop entry and metainfo are clean"
 
 # ---- The Debian package, from the source package: built as a packager would, in a copy of the
 # sources (dpkg-buildpackage builds in the tree and writes the packages beside it).
-# debian/changelog must hold a version of its own: the one the game shows on its splash.
-version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
-strings -a "$build/gobrun" | grep -x "$version" >/dev/null || fail "debian/changelog's $version is not the version the game carries"
+# debian/changelog must hold a version of its own: the project's, which the game shows.
+changelog=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+[ "$changelog" = "$version" ] || fail "debian/changelog is at $changelog, the project at $version"
 src=$scratch/src/gobrun-$version
 mkdir -p "$src"
 tar --exclude='./build*' --exclude=./.git --exclude='./obj-*' --exclude=./debian/gobrun \
@@ -125,8 +129,7 @@ window=$(wait_window '^GobRun$' 15) || fail "the installed game opened no window
 press_key "$window" Return
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a sound device: $(cat "$scratch/mute.log")"
-end_game "$window" 15
-[ "$game_status" -eq 0 ] || fail "the mute game exited with $game_status"
+end_game "$window" 15 "the mute game"
 echo "without a sound device: played and quit with exit 0"
 
 # ---- The Windows zip, from the cross build.

@@ -43,10 +43,7 @@ house_ghosts=("SWOOP #FFA5EB" "FLANK #50F5FF" "MOPEY #FFB43C")
 full_row="2 3 4 5 6 7 8 9 10 11 12 15 16 17 18 19 20 21 22 23 24 25 "
 
 start_xvfb
-launch_game SDL_AUDIODRIVER=dummy
-win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
-read -r w h < <(window_size "$win")
-[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
+open_game
 sleep 1  # the title screen
 press_key "$win" Return
 
@@ -142,12 +139,5 @@ dots=$(row23_dots)
 [ "$dots" = "$full_row" ] || fail "the new game's row 23 shows dots at columns '$dots', not '$full_row'"
 echo "new game with READY! and a full maze at ${SECONDS} s"
 
-# Escape is held until the game has gone, so a slow last frame cannot miss it.
-xdotool windowfocus --sync "$win"
-xdotool keydown Escape
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-xdotool keyup Escape 2>/dev/null || true
-kill -0 "$game_pid" 2>/dev/null && fail "Escape did not close the window"
-wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
-game_pid=""
+end_game "$win" 10
 echo "PASS play"

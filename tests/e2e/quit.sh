@@ -4,11 +4,8 @@
 # Escape held from dismissing the splash keeps being held past the game window's opening without
 # closing it; a real release and a new press then does.
 # Usage: quit.sh BUILD_DIR
-set -euo pipefail
-build=$1
-game=$build/gobrun
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
+. "$here/lib/native.sh"
 
 # A background job of a script starts with SIGINT ignored; a terminal's Ctrl+C reaches a program
 # that has it at its default, so the game is started that way.
@@ -40,7 +37,7 @@ for how in TERM INT close; do
   esac
   expect_quit "$how"
   # A game started within moments of another one's exit sometimes loses its splash at once under
-  # Xvfb on a loaded machine (the older builds do the same): give the server a moment between runs.
+  # Xvfb on a loaded machine: give the server a moment between runs.
   sleep 1
 done
 
@@ -59,11 +56,6 @@ fi
 xdotool keyup Escape
 sleep 0.3
 kill -0 "$game_pid" 2>/dev/null || fail "the game closed on the release of Escape"
-xdotool windowfocus --sync "$win"
-hold_until_exit Escape "$game_pid" 10 || fail "a new press of Escape did not close the game"
-rc=0
-wait "$game_pid" || rc=$?
-game_pid=""
-[ "$rc" = 0 ] || fail "the game ended with status $rc"
+end_game "$win" 10 "the game, on a new press of Escape,"
 echo "Escape held from the splash: game kept running; a new press closed it"
 echo "PASS quit"

@@ -4,10 +4,8 @@
 # after about 3 s and followed by the 1024 x 768 game window; a click at about 100 ms opens the
 # game window at once. Both windows carry the game's icon; the game runs installed.
 # Usage: splash.sh BUILD_DIR
-set -euo pipefail
-build=$1
 here=$(dirname "$0")
-. "$here/lib/xvfb.sh"
+. "$here/lib/native.sh"
 
 # Installed as a desktop would have it; the game runs from there, with a red splash.png beside it
 # that must never show, since the picture compiled into the program comes first.

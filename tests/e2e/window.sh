@@ -15,10 +15,7 @@ case "$err" in *"cannot open the game window"*) ;; *) fail "no clear message wit
 echo "no display: exit $rc, '$err'"
 
 start_xvfb
-launch_game SDL_AUDIODRIVER=dummy
-win=$(wait_window '^GobRun$' 20) || fail "the game window did not appear"
-read -r w h < <(window_size "$win")
-[ "$w" = 1024 ] && [ "$h" = 768 ] || fail "client area is ${w}x${h}, not 1024x768"
+open_game
 
 # The left and right ends of the lit pixels come from the HUD's score and stage number, which
 # stand still while the title screen below them animates. Wait, polling, until two screenshots
@@ -35,14 +32,8 @@ while :; do
 done
 echo "1024x768: lit area ($l0, $t0)-($r0, $b0)"
 
-# The stage is 960 wide between two 160-pixel black bars: everything lit maps by x' = 160 + 0.9375 x.
 # The resize reaches the game through the server; poll until the window has the new size and a
-# screenshot shows the stage mapped, or give up after 30 s with what was last seen.
-letterboxed() {
-  awk -v l0="$l0" -v r0="$r0" -v l1="$1" -v r1="$2" 'BEGIN {
-    el = 160 + 0.9375 * l0; er = 160 + 0.9375 * r0;
-    exit !(l1 >= 160 && r1 <= 1120 && (l1 - el) ^ 2 <= 9 && (r1 - er) ^ 2 <= 9) }'
-}
+# screenshot shows the stage letterboxed (lib/pixels.sh), or give up after 30 s with what was last seen.
 xdotool windowsize "$win" 1280 720
 deadline=$((SECONDS + 30))
 while :; do
@@ -50,7 +41,7 @@ while :; do
   if [ "$w" = 1280 ] && [ "$h" = 720 ]; then
     import -window "$win" "$scratch/wide.png"
     read -r l1 t1 r1 b1 < <(lit_box "$scratch/wide.png")
-    letterboxed "$l1" "$r1" && break
+    letterboxed "$l0" "$r0" "$l1" "$r1" && break
   fi
   [ "$SECONDS" -lt "$deadline" ] ||
     fail "stage not letterboxed into x 160-1120 at ${w}x${h}: lit x ${l1:-?}-${r1:-?}, expected about $((160 + l0 * 15 / 16))-$((160 + r0 * 15 / 16))"
@@ -58,7 +49,5 @@ while :; do
 done
 echo "1280x720: lit area ($l1, $t1)-($r1, $b1)"
 
-xdotool windowfocus --sync "$win"
-hold_until_exit Escape "$game_pid" 20 || fail "Escape did not close the window"
-wait "$game_pid" || fail "the game exited with an error: $(cat "$scratch/game.log")"
+end_game "$win" 20
 echo "PASS window"

@@ -5,11 +5,17 @@
 # 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute. First,
 # the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end,
 # and the back end's own tests (gobrun_win32_tests.exe) on the real winmm device and a sound server.
-# Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to build-win32/gobrun.exe here)
+# Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to the preset's, build-win32/gobrun.exe;
+# without it the check is skipped, exit status 77)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exe=${2:-$here/../../build-win32/gobrun.exe}
-[ -f "$exe" ] || { echo "FAIL: no Windows build at $exe" >&2; exit 1; }
+. "$here/lib/folders.sh"
+exe=${2:-$windows_build/gobrun.exe}
+if [ ! -f "$exe" ]; then
+  [ -z "${2:-}" ] || { echo "FAIL: no Windows build at $exe" >&2; exit 1; }
+  echo "skipped: $exe is missing; build it with cmake --preset windows && cmake --build --preset windows"
+  exit 77
+fi
 command -v wine >/dev/null || { echo "FAIL: wine is not installed (./test installs it)" >&2; exit 1; }
 . "$here/lib/xvfb.sh"
 . "$here/lib/pixels.sh"
@@ -109,7 +115,7 @@ import -window "$splash" "$scratch/splash.png"
 title=$(count '#5AF5FF' "$scratch/splash.png" 920x36+20+489)
 outside=$(count '#5AF5FF' "$scratch/splash.png" 960x489+0+0)
 # Above the band the window shows the picture compiled in (1672 x 941, so it fills 960 x 540).
-convert "$here/../../resources/splash.png" -filter box -resize '960x540!' -crop 960x480+0+0 +repage "$scratch/want.png"
+convert "$gobrun_root/resources/splash.png" -filter box -resize '960x540!' -crop 960x480+0+0 +repage "$scratch/want.png"
 convert "$scratch/splash.png" -crop 960x480+0+0 +repage "$scratch/got.png"
 rmse=$(compare -metric RMSE "$scratch/got.png" "$scratch/want.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' || true)
 echo "splash: $title title pixels in the band, $outside above it; picture differs by RMSE $rmse"
@@ -160,17 +166,8 @@ read -r l1 t1 r1 b1 < <(box '#4187FF' "$scratch/wide.png")
 bars=$(($(lit "$scratch/wide.png" 160x720+0+0) + $(lit "$scratch/wide.png" 160x720+1120+0)))
 echo "1280x720: walls in ($l1, $t1)-($r1, $b1), $bars lit pixels in the bars"
 [ "$bars" -eq 0 ] || fail "the bars beside the stage are not black"
-awk -v l0="$l0" -v r0="$r0" -v l1="$l1" -v r1="$r1" -v t0="$t0" -v b0="$b0" -v t1="$t1" -v b1="$b1" 'BEGIN {
-  d = (l1 - (160 + 0.9375 * l0)) ^ 2 + (r1 - (160 + 0.9375 * r0)) ^ 2
-  d += (t1 - 0.9375 * t0) ^ 2 + (b1 - 0.9375 * b0) ^ 2
-  exit !(d <= 16) }' || fail "stage not letterboxed into x 160-1120"
+letterboxed "$l0" "$r0" "$l1" "$r1" "$t0" "$b0" "$t1" "$b1" || fail "stage not letterboxed into x 160-1120"
 
 # Escape closes the window and the program ends by itself, successfully.
-press_key "$win" Escape
-for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "Escape did not end the program within 20 s"
-rc=0
-wait "$game_pid" || rc=$?
-game_pid=""
-[ "$rc" -eq 0 ] || fail "the game exited with $rc: $(grep -v ALSA "$scratch/game.log" | head -5)"
+end_game "$win" 20 "the Windows game"
 echo "PASS windows"

@@ -22,3 +22,12 @@ box() {
 lit_box() {
   convert "$1" -threshold 8% -format '%@' info: | awk -F'[x+]' '{ print $3, $4, $3 + $1, $4 + $2 }'
 }
+# letterboxed L0 R0 L1 R1 [T0 B0 T1 B1]: whether what spans x L0-R0 (and y T0-B0) of the 1024 x 768
+# stage spans x L1-R1 (and y T1-B1) once the window is 1280 x 720: the stage 960 wide between two
+# black bars of 160, everything mapped by 0.9375, each side within 3 pixels.
+letterboxed() {
+  awk -v l0="$1" -v r0="$2" -v l1="$3" -v r1="$4" -v t0="${5:-0}" -v b0="${6:-0}" -v t1="${7:-0}" -v b1="${8:-0}" '
+    function near(got, want) { return (got - want) ^ 2 <= 9 }
+    BEGIN { exit !(l1 >= 160 && r1 <= 1120 && near(l1, 160 + 0.9375 * l0) && near(r1, 160 + 0.9375 * r0) &&
+                   near(t1, 0.9375 * t0) && near(b1, 0.9375 * b0)) }'
+}

@@ -76,14 +76,19 @@ hold_until_exit() {
   xdotool keyup "$1" 2>/dev/null || true
   return "$rc"
 }
-# end_game WINDOW SECONDS: holds Escape on WINDOW until the game ends (a failure after SECONDS),
-# then sets $game_status to the game's exit status and clears $game_pid.
+# end_game WINDOW SECONDS [WHAT]: the one way a script ends the game: Escape held on WINDOW until
+# the game has gone, so a slow last frame cannot miss it. Fails, naming WHAT, unless it ends within
+# SECONDS with exit status 0; clears $game_pid.
 end_game() {
-  xdotool windowfocus --sync "$1"
-  hold_until_exit Escape "$game_pid" "$2" || fail "Escape did not end the game"
-  game_status=0
-  wait "$game_pid" || game_status=$?
+  local what=${3:-the game} status=0
+  # A window already gone with its game (an Escape pressed before) takes no focus, and needs none.
+  xdotool windowfocus --sync "$1" 2>/dev/null || ! kill -0 "$game_pid" 2>/dev/null ||
+    fail "$what: its window takes no keyboard focus"
+  hold_until_exit Escape "$game_pid" "$2" || fail "$what: Escape did not end it within $2 s"
+  wait "$game_pid" || status=$?
   game_pid=""
+  [ "$status" -eq 0 ] || fail "$what exited with status $status: $(grep -v ALSA "$scratch/game.log" | head -12)"
+  game_status=0  # for scripts that still read it
 }
 # launch_game [env ARGUMENTS...]: starts $game in the background with those environment settings,
 # its output in $scratch/game.log, and sets $game_pid.
