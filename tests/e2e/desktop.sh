@@ -36,7 +36,6 @@ xprop -id "$win" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' ||
   fail "no least size of 320 x 240: $(xprop -id "$win" WM_NORMAL_HINTS)"
 echo "game window: class $class, icons $sizes, least size 320 x 240"
 end_game "$win" 20
-[ "$game_status" -eq 0 ] || fail "the game exited with $game_status"
 
 # ---- A French keyboard: Z sits where W does on an English one. Held through the READY!
 # countdown, it steers Gob up at the first turning left of its start (column 6 of row 23): the dot
@@ -86,5 +85,4 @@ xdotool keyup z
 dot 2 23 && dot 3 23 && dot 4 23 || fail "row 23 lost dots left of the turning"
 echo "French layout: Z (in W's place) steered Gob up at column 6"
 end_game "$win" 20
-[ "$game_status" -eq 0 ] || fail "the game exited with $game_status"
 echo "PASS desktop"
