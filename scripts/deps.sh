@@ -47,7 +47,7 @@ build_web() {
   mkdir -p build-web-cmake
   (
     flock 9 || exit 1
-    cmake --preset web >/dev/null
-    cmake --build --preset web -j"${1:-$(nproc)}"
+    # Chained, not left to set -e: a caller may test this function's status, which turns that off.
+    cmake --preset web >/dev/null && cmake --build --preset web -j"${1:-$(nproc)}"
   ) 9>build-web-cmake/.build.lock
 }
