@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/neutral/held_keys.h"
 #include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
+#include "platform/web/web_timing.h"
 
 namespace os {
 struct Window {
@@ -52,8 +54,13 @@ struct TPage {
   TEvent Queue[QueueSize];
   int QueueHead = 0;
   int QueueCount = 0;
-  std::vector<uint8_t> Rgba;  // the presented picture as the canvas takes it; grows, never shrinks
+  std::vector<uint8_t> Rgba;     // the presented picture as the canvas holds it; grows, never shrinks
+  std::vector<uint8_t> Changed;  // per band of BandRows rows, whether the last present changed it
 } gPage;
+
+// The canvas is given only the bands of rows that changed: in play most of the picture stays as it
+// was, and what Chromium does not receive it need not convert, store and composite.
+constexpr int BandRows = 16;
 
 // ---- Fingers and game pads, read as the arrows and Enter they hold.
 struct THeldByTouchAndPads {
@@ -170,17 +177,23 @@ EM_JS(void, StyleStage, (int AFrameless, int AWidth, int AHeight), {
   stage.className = AFrameless ? "frameless" : "";
   stage.style.width = AFrameless ? (AWidth / ratio) + "px" : "";
   stage.style.height = AFrameless ? (AHeight / ratio) + "px" : "";
-  if (AFrameless) { stage.width = AWidth; stage.height = AHeight; }
+  if (AFrameless) { stage.width = AWidth; stage.height = AHeight; Module.gobrunPresent = null; }
 });
 
-// One putImageData of the picture; the ImageData over the module's memory is made again only
+// The picture's changed bands of ABandRows rows onto the canvas, each run of them in one
+// putImageData, or the whole picture when the canvas may hold anything else: after its size was
+// set (which clears it) or when the ImageData over the module's memory is made again, as it is
 // when the picture or the memory itself changes.
-EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight), {
+EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight,
+                       const uint8_t* AChanged, int ABandRows), {
   var stage = document.getElementById("stage");
   if (!stage) return;
-  if (stage.width !== ACanvasWidth) stage.width = ACanvasWidth;
-  if (stage.height !== ACanvasHeight) stage.height = ACanvasHeight;
   var p = Module.gobrunPresent;
+  if (stage.width !== ACanvasWidth || stage.height !== ACanvasHeight) {
+    stage.width = ACanvasWidth;
+    stage.height = ACanvasHeight;
+    p = null;
+  }
   if (!p || p.stage !== stage || p.ptr !== ARgba || p.width !== AWidth || p.height !== AHeight ||
       p.buffer !== HEAPU8.buffer) {
     p = Module.gobrunPresent = {
@@ -188,8 +201,17 @@ EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanva
       context: stage.getContext("2d", {alpha: false}),
       image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ARgba, AWidth * AHeight * 4), AWidth, AHeight)
     };
+    p.context.putImageData(p.image, 0, 0);
+  } else {
+    var bands = Math.ceil(AHeight / ABandRows);
+    for (var b = 0; b < bands; ) {
+      if (!HEAPU8[AChanged + b]) { b++; continue; }
+      var first = b;
+      while (b < bands && HEAPU8[AChanged + b]) b++;
+      var top = first * ABandRows;
+      p.context.putImageData(p.image, 0, 0, 0, top, AWidth, Math.min(b * ABandRows, AHeight) - top);
+    }
   }
-  p.context.putImageData(p.image, 0, 0);
   // For the page's tests and speed figures: frames presented, and when the first one was.
   if (!Module.gobrunFrames) Module.gobrunFirstFrameMs = performance.now();
   Module.gobrunFrames = (Module.gobrunFrames || 0) + 1;
@@ -333,11 +355,20 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
     return;
   const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
   if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
-  ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), gPage.Rgba.data(), static_cast<ptrdiff_t>(AWidth) * 4, AWidth,
-                   AHeight, plRgbx);
+  const int bands = (AHeight + BandRows - 1) / BandRows;
+  if (gPage.Changed.size() < static_cast<size_t>(bands)) gPage.Changed.resize(bands);
+  web::MarkConversion(false);
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(AWidth) * 4;
+  for (int band = 0; band < bands; ++band) {
+    const int top = band * BandRows;
+    gPage.Changed[band] =
+        ConvertBgr24To32Changed(ABitmap.Scanline(top), ABitmap.Stride(), gPage.Rgba.data() + top * stride, stride,
+                                AWidth, std::min(BandRows, AHeight - top), plRgbx);
+  }
+  web::MarkConversion(true);
   int cw = 0, ch = 0;
   GetClientSize(AWindow, cw, ch);
-  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch);
+  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch, gPage.Changed.data(), BandRows);
 }
 
 bool ProcessMessages() {
