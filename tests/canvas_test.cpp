@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -87,7 +88,7 @@ TEST(Canvas, FillRectIncludesLeftTopAndExcludesRightBottom) {
                            });
 }
 
-TEST(Canvas, FillRectClipsAndIgnoresEmptyOrInvertedRectangles) {
+TEST(Canvas, FillRectClipsIgnoresEmptyAndTurnsInvertedRectanglesRound) {
   struct TCase {
     int L, T, R, B, Filled;
   };
@@ -95,8 +96,9 @@ TEST(Canvas, FillRectClipsAndIgnoresEmptyOrInvertedRectangles) {
       {-5, -5, 2, 100, 2 * 6},    // cut at the left, top and bottom
       {6, 4, 1000, 1000, 2 * 2},  // cut at the right and bottom
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 8 * 6},
-      {3, 3, 3, 5, 0},   // no width
-      {5, 2, 3, 4, 0},   // inverted
+      {3, 3, 3, 5, 0},      // no width
+      {5, 2, 3, 4, 2 * 2},  // inverted: columns 4 and 5, as GDI fills it
+      {5, 4, 3, 2, 2 * 2},
       {8, 0, 12, 6, 0},  // wholly outside
   };
   for (const TCase& c : cases) {
@@ -132,7 +134,7 @@ TEST(Canvas, FillRectCoversExactlyItsColumnsAtEveryLength) {
 
 // ---- Lines ---------------------------------------------------------------------------------------
 
-TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
+TEST(Canvas, ThinLineIsOnePixelPerStepAndLeavesOutItsEnd) {
   struct TCase {
     int X0, Y0, X1, Y1;
   };
@@ -142,26 +144,35 @@ TEST(Canvas, ThinLineIsOnePixelPerStepAndIncludesBothEnds) {
       TFixture f;
       f.Line(c.X0, c.Y0, c.X1, c.Y1, width);
       SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << width);
-      EXPECT_EQ(f.Canvas.Pixel(c.X0, c.Y0), Red);
-      EXPECT_EQ(f.Canvas.Pixel(c.X1, c.Y1), Red);
-      EXPECT_EQ(f.Count(Red), std::max(std::abs(c.X1 - c.X0), std::abs(c.Y1 - c.Y0)) + 1);
+      const int steps = std::max(std::abs(c.X1 - c.X0), std::abs(c.Y1 - c.Y0));
+      EXPECT_EQ(f.Canvas.Pixel(c.X0, c.Y0), steps > 0 ? Red : 0);
+      EXPECT_EQ(f.Canvas.Pixel(c.X1, c.Y1), 0u);
+      EXPECT_EQ(f.Count(Red), steps);
       EXPECT_EQ(f.Canvas.PenX(), c.X1);
       EXPECT_EQ(f.Canvas.PenY(), c.Y1);
     }
   }
 }
 
-TEST(Canvas, ThinLineRoundsItsMinorCoordinateToTheNearestPixel) {
-  TFixture f(9, 6);
-  f.Line(1, 1, 7, 4, 1);  // y = 1 + x/2: halves go away from the start
-  EXPECT_PICTURE(f.Bitmap, {
-                               ".........",
-                               ".#.......",
-                               "..##.....",
-                               "....##...",
-                               "......##.",
-                               ".........",
-                           });
+TEST(Canvas, ThinLineRoundsItsMinorCoordinateToTheNearestPixelHalvesToTheSmaller) {
+  // y = 1 + x/2 one way and y = 4 - x/2 the other: every other step is an exact half, and GDI
+  // takes the smaller row whichever way the line runs.
+  const std::vector<std::string> down = {
+      ".........", ".##......", "...##....", ".....##..", ".........", ".........",
+  };
+  const std::vector<std::string> up = {
+      ".........", ".....#...", "...##....", ".##......", "#........", ".........",
+  };
+  for (const auto& [x0, y0, x1, y1, picture] :
+       {std::tuple{1, 1, 7, 4, down},
+        std::tuple{
+            7, 4, 1, 1,
+            std::vector<std::string>{".........", "..#......", "...##....", ".....##..", ".......#.", "........."}},
+        std::tuple{0, 4, 6, 1, up}}) {
+    TFixture f(9, 6);
+    f.Line(x0, y0, x1, y1, 1);
+    EXPECT_PICTURE(f.Bitmap, picture);
+  }
 }
 
 TEST(Canvas, WideHorizontalAndVerticalLinesAreExactlyPenWideWithRoundEnds) {
@@ -205,8 +216,7 @@ TEST(Canvas, WideLineOfNoLengthIsARoundDot) {
                            });
 }
 
-// The pen rule, measured independently in floating point: a pixel whose centre is clearly
-// inside the stroke must be drawn, one clearly outside must not.
+// Distance from a point to a segment, in floating point.
 double DistanceToSegment(double APx, double APy, double AX0, double AY0, double AX1, double AY1) {
   const double dx = AX1 - AX0, dy = AY1 - AY0;
   double t = ((APx - AX0) * dx + (APy - AY0) * dy) / (dx * dx + dy * dy);
@@ -214,87 +224,80 @@ double DistanceToSegment(double APx, double APy, double AX0, double AY0, double 
   return std::hypot(APx - (AX0 + t * dx), APy - (AY0 + t * dy));
 }
 
-TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokes) {
-  struct TCase {
-    int X0, Y0, X1, Y1, Width;
-  };
-  const TCase cases[] = {{2, 2, 13, 11, 5}, {3, 13, 12, 1, 2}, {1, 7, 14, 9, 2}, {5, 1, 7, 14, 3},
-                         {2, 3, 12, 13, 2}, {13, 4, 2, 6, 8},  {4, 12, 11, 3, 4}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1 << " w" << c.Width);
-    TFixture f;
-    f.Line(c.X0, c.Y0, c.X1, c.Y1, c.Width);
-    const double shift = c.Width % 2 ? 0.5 : 0.0;
-    const double r = c.Width / 2.0;
-    for (int y = 0; y < 16; ++y) {
-      int runs = 0;
-      bool inRun = false;
-      for (int x = 0; x < 16; ++x) {
-        const double d = DistanceToSegment(x + 0.5, y + 0.5, c.X0 + shift, c.Y0 + shift, c.X1 + shift, c.Y1 + shift);
-        const bool drawn = f.Canvas.Pixel(x, y) == Red;
-        if (d < r - 1e-6 || d > r + 1e-6) {
-          EXPECT_EQ(drawn, d < r) << x << "," << y;
-        }
-        if (drawn && !inRun) ++runs;
-        inRun = drawn;
-      }
-      EXPECT_LE(runs, 1) << "row " << y << " has a hole";
-    }
-  }
+TEST(Canvas, SlantedWideLineMatchesGdisPicture) {
+  // Width 2 from (2, 2) to (12, 7), as GDI draws it: its caps are 2 x 2 about the ends, its sides
+  // a parallelogram with whole-number corners, so a row holds four or five pixels.
+  TFixture f(14, 9);
+  f.Line(2, 2, 12, 7, 2);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "..............",
+                               ".##...........",
+                               ".####.........",
+                               "..#####.......",
+                               "....#####.....",
+                               "......#####...",
+                               "........#####.",
+                               "..........###.",
+                               "..............",
+                           });
 }
 
-TEST(Canvas, WideLinesFollowTheExactStrokeRuleAtEveryAngle) {
-  // Seeded segments of every slope, many running off the bitmap, against the rule worked in
-  // whole numbers: doubled, a pixel centre (2x + 1, 2y + 1) is drawn when its squared distance to
-  // the doubled segment is below w^2.
+TEST(Canvas, WideLinesAtAnyAngleAreSolidStrokesAboutTheSegment) {
+  // Seeded segments of every slope, many running off the bitmap: every pixel well inside the pen's
+  // reach is drawn and none far beyond it (GDI's rounding of the sides and caps moves the edge by
+  // up to two pixels, and can even leave a one-pixel notch between a cap and the sides, as GDI does).
   std::mt19937 random(7);
   auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
   constexpr int W = 23, H = 19;
   for (int i = 0; i < 600; ++i) {
     const int x0 = pick(-6, W + 5), y0 = pick(-6, H + 5), w = pick(2, 8);
-    const int x1 = i % 5 == 0 ? x0 : pick(-6, W + 5), y1 = i % 7 == 0 ? y0 : pick(-6, H + 5);
+    const int x1 = pick(-6, W + 5), y1 = pick(-6, H + 5);
+    if (x0 == x1 && y0 == y1) continue;
     TFixture f(W, H);
     f.Line(x0, y0, x1, y1, w);
-    const int64_t s = w & 1, ax = 2 * x0 + s, ay = 2 * y0 + s, bx = 2 * x1 + s, by = 2 * y1 + s;
-    const int64_t dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w);
+    // The stroke's middle: the pixel centres for an odd pen, their corners for an even one.
+    const double shift = w % 2 ? 0.5 : 0.0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        const int64_t px = 2 * x + 1 - ax, py = 2 * y + 1 - ay, along = px * dx + py * dy;
-        bool inside;
-        if (along <= 0) {
-          inside = px * px + py * py < w * w;
-        } else if (along >= len2) {
-          inside = (px - dx) * (px - dx) + (py - dy) * (py - dy) < w * w;
-        } else {
-          const int64_t cross = px * dy - py * dx;
-          inside = cross * cross < int64_t{w} * w * len2;
+        const double d = DistanceToSegment(x + 0.5, y + 0.5, x0 + shift, y0 + shift, x1 + shift, y1 + shift);
+        const bool drawn = f.Canvas.Pixel(x, y) == Red;
+        if (d < w / 2.0 - 1.5) {
+          ASSERT_TRUE(drawn) << x << "," << y;
         }
-        ASSERT_EQ(f.Canvas.Pixel(x, y) == Red, inside)
-            << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w << " at " << x << "," << y;
+        if (d > w / 2.0 + 2) {
+          ASSERT_FALSE(drawn) << x << "," << y;
+        }
       }
   }
 }
 
 // ---- Ellipse, Pie, Chord -------------------------------------------------------------------------
 
-TEST(Canvas, EllipseFillsWithTheBrushInsideAPenBandOfThePensWidth) {
-  // Box (2, 2)-(14, 14): a circle of radius 6 about (8, 8). On row 7 the band starts where the
-  // grown edge does and is exactly pen-wide.
-  struct TCase {
-    int Width, FirstPen, FirstBrush;
-  };
-  const TCase cases[] = {{1, 2, 3}, {2, 2, 4}, {3, 1, 4}, {5, 0, 5}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Width);
-    TFixture f;
-    f.Canvas.Pen.Width = c.Width;
-    f.Canvas.Ellipse(2, 2, 14, 14);
-    for (int x = 0; x < 8; ++x) {
-      const TColor want = x < c.FirstPen ? 0 : x < c.FirstBrush ? Red : Blue;
-      EXPECT_EQ(f.Canvas.Pixel(x, 7), want) << x;
-      EXPECT_EQ(f.Canvas.Pixel(15 - x, 8), want) << x;  // and symmetric about the centre
-    }
-  }
+TEST(Canvas, WidePenEllipseMatchesGdisPicture) {
+  // Box (2, 2)-(14, 14) with a 2-pixel pen, as GDI draws it: the width-1 outline stroked by the
+  // wide pen, whose 2 x 2 caps spill one pixel out at the top and left, and the brush inside.
+  TFixture f;
+  f.Canvas.Pen.Width = 2;
+  f.Canvas.Ellipse(2, 2, 14, 14);
+  EXPECT_PICTURE(f.Bitmap, {
+                               "................",
+                               ".....#####......",
+                               "...#########....",
+                               "..#####o#####...",
+                               "..###ooooo###...",
+                               ".###ooooooo###..",
+                               ".###ooooooo###..",
+                               ".##ooooooooo##..",
+                               ".##ooooooooo##..",
+                               ".###ooooooo###..",
+                               ".###ooooooo###..",
+                               "..####ooo####...",
+                               "..###########...",
+                               "....#######.....",
+                               "................",
+                               "................",
+                           });
 }
 
 TEST(Canvas, OnePixelOutlineStaysInsideTheBox) {
@@ -323,19 +326,30 @@ TEST(Canvas, OnePixelOutlineStaysInsideTheBox) {
   }
 }
 
-TEST(Canvas, SmallCircleMatchesItsPicture) {
+TEST(Canvas, SmallCirclesMatchTheirPictures) {
+  // As GDI draws them: one 8-connected ring through the box's outermost pixels, a 3 x 3 box a plus.
   TFixture f(8, 8);
   f.Canvas.Pen.Width = 1;
-  f.Canvas.Ellipse(1, 1, 7, 7);  // radius 3 about (4, 4), the pen ring inside it
+  f.Canvas.Ellipse(1, 1, 7, 7);
   EXPECT_PICTURE(f.Bitmap, {
                                "........",
-                               "..####..",
-                               ".##oo##.",
+                               "...##...",
+                               "..#oo#..",
                                ".#oooo#.",
                                ".#oooo#.",
-                               ".##oo##.",
-                               "..####..",
+                               "..#oo#..",
+                               "...##...",
                                "........",
+                           });
+  TFixture g(5, 5);
+  g.Canvas.Pen.Width = 1;
+  g.Canvas.Ellipse(1, 1, 4, 4);
+  EXPECT_PICTURE(g.Bitmap, {
+                               ".....",
+                               "..#..",
+                               ".#o#.",
+                               "..#..",
+                               ".....",
                            });
 }
 
@@ -574,7 +588,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  EXPECT_EQ(digest, 13047026285052954666u);
+  // Last changed when lines and ellipses of every width, inverted FillRects and the stretch came to draw
+  // what GDI draws.
+  EXPECT_EQ(digest, 1347789540270686467u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {
@@ -641,7 +657,16 @@ std::string Source(TCanvas& ACanvas, int AX, int AY) {
   return std::to_string(static_cast<int>(c >> 16) - 1) + "," + std::to_string(static_cast<int>(c >> 8 & 0xFF) - 1);
 }
 
-TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
+// The source pixel GDI's COLORONCOLOR stretch gives destination pixel AAt of ADest: the tables
+// below pin it down by hand; the long-row and random tests check the fast paths against it.
+int64_t StretchSource(int64_t AAt, int64_t ASource, int64_t ADest, bool AColumn) {
+  if (ADest >= ASource) return static_cast<int64_t>(std::ceil((AAt + 0.5) * ASource / ADest)) - 1;
+  if (!AColumn) return static_cast<int64_t>(std::floor(static_cast<double>(AAt) * ASource / ADest + 0.5));
+  if (ADest == 1) return ASource - 2;
+  return static_cast<int64_t>(std::floor(static_cast<double>(AAt + 1) * ASource / ADest - 0.5));
+}
+
+TEST(Canvas, StretchDrawMapsEachDestinationPixelAsGdiDoes) {
   struct TCase {
     const char* Name;
     int SourceW, SourceH, L, T, R, B;
@@ -649,11 +674,14 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
   };
   const TCase cases[] = {
       {"twice up", 3, 2, 0, 0, 6, 4, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
-      {"half down", 8, 6, 0, 0, 4, 3, {1, 3, 5, 7}, {1, 3, 5}},
+      // Shrinking keeps the last column and the first row of each group.
+      {"half down", 8, 6, 0, 0, 4, 3, {1, 3, 5, 7}, {0, 2, 4}},
       {"3 into 5", 3, 3, 0, 0, 5, 5, {0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}},
-      {"7 into 3", 7, 2, 0, 0, 3, 2, {1, 3, 5}, {0, 1}},
+      {"7 into 3", 7, 2, 0, 0, 3, 2, {1, 4, 6}, {0, 1}},
+      {"7 into 1", 7, 7, 0, 0, 1, 1, {5}, {0}},
       {"offset, same size", 3, 2, 4, 1, 7, 3, {0, 1, 2}, {0, 1}},
-      {"offset, 2 into 5", 2, 2, 2, 3, 7, 8, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
+      // The middle pixel's centre falls on the boundary between the source pixels: the one before.
+      {"offset, 2 into 5", 2, 2, 2, 3, 7, 8, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -673,7 +701,7 @@ TEST(Canvas, StretchDrawMapsEachDestinationPixelToTheNearestSourcePixel) {
 
 TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
   // Long rows take the scaler's block copies; every pixel must still show the source pixel
-  // floor((x - l + 0.5) * sw / dw), and the pixels either side of the rectangle stay untouched.
+  // StretchSource's, and the pixels either side of the rectangle stay untouched.
   struct TCase {
     int SourceW, L, R;
   };
@@ -686,7 +714,7 @@ TEST(Canvas, StretchDrawFollowsTheRuleAlongWideRows) {
     target.Canvas().StretchDraw(c.L, 0, c.R, 3, source);
     for (int x = 0; x < 300; ++x) {
       const bool inside = x >= c.L && x < c.R;
-      const int col = static_cast<int>(std::floor((x - c.L + 0.5) * c.SourceW / (c.R - c.L)));
+      const int64_t col = inside ? StretchSource(x - c.L, c.SourceW, c.R - c.L, true) : 0;
       EXPECT_EQ(Source(target.Canvas(), x, 1), inside ? std::to_string(col) + ",1" : "") << x;
     }
   }
@@ -704,8 +732,9 @@ TEST(Canvas, StretchDrawClipsAPartlyVisibleDestination) {
   EXPECT_EQ(Source(target.Canvas(), 4, 4), "");
   // Drawn again after a change of mapping, the columns follow the new one.
   target.Canvas().StretchDraw(0, 0, 2, 2, source);
-  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,1");
-  EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,3");
+  EXPECT_EQ(Source(target.Canvas(), 0, 0), "1,0");
+  EXPECT_EQ(Source(target.Canvas(), 1, 0), "3,0");
+  EXPECT_EQ(Source(target.Canvas(), 1, 1), "3,2");
 }
 
 TEST(Canvas, StretchDrawFollowsTheRuleForAnyMappingAndWritesNothingElse) {
@@ -729,8 +758,8 @@ TEST(Canvas, StretchDrawFollowsTheRuleForAnyMappingAndWritesNothingElse) {
       const int y = static_cast<int>(k / target.Stride()), x = static_cast<int>(k % target.Stride()) / 3;
       uint8_t want = before[k];
       if (y < target.Height() && x < target.Width() && x >= l && x < r && y >= t && y < b) {
-        const int64_t sx = (2 * int64_t{x - l} + 1) * source.Width() / (2 * int64_t{r - l});
-        const int64_t sy = (2 * int64_t{y - t} + 1) * source.Height() / (2 * int64_t{b - t});
+        const int64_t sx = StretchSource(x - l, source.Width(), r - l, true);
+        const int64_t sy = StretchSource(y - t, source.Height(), b - t, false);
         want = source.Scanline(static_cast<int>(sy))[3 * sx + k % target.Stride() % 3];
       }
       ASSERT_EQ(target.Bits()[k], want) << source.Width() << "x" << source.Height() << " into " << l << "," << t << ","

@@ -2,23 +2,39 @@
 //
 // Pixel rules (pixel (x, y) covers the square [x, x+1) x [y, y+1); its centre is (x + 0.5, y + 0.5)):
 //  * FillRect(l, t, r, b) fills the pixels l <= x < r, t <= y < b with the brush: left and top
-//    edges included, right and bottom excluded. An empty or inverted rectangle fills nothing.
-//  * Lines (MoveTo, LineTo) use the pen. Width <= 1: a Bresenham line that includes both end
-//    points; at each step along the longer axis the other coordinate is the exact one rounded to
-//    the nearest pixel, a half going away from the start point. Width w >= 2 (at most 1024): a
-//    solid stroke with round ends, made of every pixel whose centre lies strictly closer than
-//    w / 2 to the segment between the two points, the points being shifted by half a pixel,
-//    (x + 0.5, y + 0.5), when w is odd, and taken as they are when w is even. So a horizontal line
-//    is exactly w rows thick at every width. LineTo moves the pen position to its end point. An end
-//    point farther out than 2^20 is first moved along the line to near the bitmap (rounded).
+//    edges included, right and bottom excluded. Where r < l it fills r < x <= l (and so for t, b),
+//    as GDI does; an empty rectangle fills nothing.
+//  * Lines (MoveTo, LineTo) use the pen and are drawn as GDI draws them. Width <= 1: a Bresenham
+//    line from the start point up to, not including, the end point (a line of no length draws
+//    nothing); at each step along the longer axis the other coordinate is the exact one rounded to
+//    the nearest pixel, an exact half going to the smaller coordinate whichever way the line runs.
+//    Width w >= 2 (at most 1024): a round cap at each end point p, the width-1 Ellipse of the
+//    w x w box with top-left corner p - (w/2, w/2) (w/2 rounded down), and between them a band:
+//    horizontal and vertical lines the w rows (or columns) of the caps' box; any other line a
+//    parallelogram along the segment whose sides are off it by n = w/2 (dy, -dx) / |(dx, dy)|
+//    taken pointing right (x > 0), that side's offset rounded strictly outwards (to the next whole
+//    number beyond, even from a whole number) and the other side's -n rounded half away from zero,
+//    filled as GDI fills polygons (a pixel is in when its own coordinates are, left and top edges
+//    included). So a horizontal line is exactly w rows thick at every width. LineTo moves the pen
+//    position to its end point. An end point farther out than 2^20 is first moved along the line
+//    to near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
 //    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
-//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. The pen (width below 1
-//    counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
+//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. For Pie and Chord the
+//    pen (width below 1 counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
 //    by (w - 1) / 2, inside edge E with both shrunk by (w + 1) / 2 (so a 1-pixel outline stays
 //    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
 //    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
 //    whose centres lie strictly inside the outside edge take the pen.
+//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: the ideal ellipse
+//    runs through the centres of the box's outermost pixels; each row reaches to the pixel nearest
+//    where it crosses that row and each column to the pixel nearest where it crosses that column (a
+//    tie going inwards), the figure being the union of both; its row ends and the pixels with
+//    nothing beyond them in their column take the pen, the rest the brush. A 1 x 1 box draws
+//    nothing. With a pen of width w >= 2 the same width-1 figure takes the brush and its outline,
+//    walked pixel by pixel round the centre as a closed polyline, is stroked by the wide pen as a
+//    wide line is (a cap at every pixel, a parallelogram across every diagonal step); a 1 x 1 box
+//    is one cap. (This matches GDI for every circle; long thin ellipses can still differ.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
 //    screen from the first ray to the second; equal rays give the whole ellipse.
@@ -31,10 +47,13 @@
 //    Nothing of a Pie or Chord lies outside its sweep or line: the shape is the outside edge cut.
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
-//  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing: destination pixel
-//    (x, y) takes source pixel (floor((x - l + 0.5) * src.Width / (r - l)),
-//    floor((y - t + 0.5) * src.Height / (b - t))), so rows and columns are dropped or repeated. An
-//    empty or inverted rectangle, an empty source, or the bitmap itself as source draws nothing.
+//  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as
+//    GDI's StretchBlt does in COLORONCOLOR mode, so rows and columns are dropped or repeated. Along
+//    an axis of n destination and m source pixels, destination pixel i (counted from l or t) takes
+//    source pixel ceil((i + 0.5) m / n) - 1 when n >= m (the one under its centre, the one before on
+//    a boundary); when n < m, rows take floor(i m / n + 0.5) and columns floor((i + 1) m / n - 0.5),
+//    a one-pixel-wide destination column m - 2. An empty or inverted rectangle, an empty source, or
+//    the bitmap itself as source draws nothing.
 //  * Everything is clipped to the bitmap, row padding and the spare byte are never written, and
 //    nothing allocates while drawing (StretchDraw's row plan only when the mapping grows).
 #pragma once

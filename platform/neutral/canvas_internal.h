@@ -177,4 +177,94 @@ struct TFloorStepper {
   }
 };
 
+// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i: the ideal
+// ellipse runs through the middles of the box's outermost pixels (doubled semi-axes w - 1 and
+// h - 1). Each row reaches to the pixel nearest where the ellipse crosses it, and each column to
+// the pixel nearest where the ellipse crosses that column, a tie going inwards; the figure is the
+// union of the two. Its outline is each row's end pixels and the pixels with nothing beyond them
+// in their column; the rest takes the brush.
+class TThinEllipse {
+ public:
+  TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
+      : FA(AR - AL - 1),
+        FB(AB - AT - 1),
+        FCx(AL + AR - 1),
+        FCy(AT + AB - 1),
+        FLast(FA),
+        FSmall(FA < 32768 && FB < 32768) {}
+  int64_t Cx() const { return FCx; }
+  int64_t Cy() const { return FCy; }
+  // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
+  int64_t Reach(int64_t AD) const {
+    if (AD > FB) return -1;
+    const int64_t p = FA & 1, q = FB & 1;
+    if (AD == q) return FA;  // the middle row, or the two middle rows: every column reaches them
+    // A column d reaches the row where d^2 B^2 < A^2 (B^2 - (AD - 1)^2); a row reaches the column g
+    // where (g - 1)^2 B^2 < A^2 (B^2 - AD^2). Both limits fall as AD grows.
+    const uint64_t a2 = static_cast<uint64_t>(FA * FA), b = static_cast<uint64_t>(FB);
+    const uint64_t restColumn = b * b - static_cast<uint64_t>((AD - 1) * (AD - 1));
+    const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
+    auto fits = [&](int64_t g) {
+      if (FSmall) {
+        // Figures below 2^15 doubled pixels, as in the game: every product fits in 64 bits.
+        const uint64_t c = static_cast<uint64_t>(g) * b, r = static_cast<uint64_t>(g - 1) * b;
+        return c * c < a2 * restColumn || (g >= 1 && r * r < a2 * restRow);
+      }
+      return SquareLess(static_cast<uint64_t>(g) * b, a2, restColumn) ||
+             (g >= 1 && SquareLess(static_cast<uint64_t>(g - 1) * b, a2, restRow));
+    };
+    // Walked from the last row's reach (rows mostly come in order, so it moves little), by whole
+    // pixels (2 doubled) up while the next fits and down until one does.
+    int64_t g = std::min(FLast, FA);
+    g -= (g - p) & 1;
+    if (g < p) g = p;
+    while (g + 2 <= FA && fits(g + 2)) g += 2;
+    while (g > p && !fits(g)) g -= 2;
+    FLast = g;
+    return g;
+  }
+
+ private:
+  int64_t FA, FB, FCx, FCy;
+  mutable int64_t FLast;  // the reach last found, where the next search starts
+  bool FSmall;
+};
+
+// A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
+// corner is (-w/2, -w/2) about the point (w/2 rounded down). Row r of the box spans columns
+// Lo[r]..Hi[r] about the point.
+struct TCap {
+  int64_t W, H;
+  int64_t Lo[MaxPenWidth], Hi[MaxPenWidth];
+  explicit TCap(int64_t AW) : W(AW), H(AW / 2) {
+    const TThinEllipse cap(-H, -H, W - H, W - H);
+    for (int64_t r = 0; r < W; ++r) {
+      const int64_t reach = cap.Reach(std::llabs(2 * (r - H) - cap.Cy()));
+      Lo[r] = (cap.Cx() - reach) >> 1;
+      Hi[r] = (cap.Cx() + reach) >> 1;
+    }
+  }
+  // Paints row AY of the cap about (APX, APY), if the row is one of its own.
+  void Row(const TTarget& AT, const TPixelBox& AClip, int64_t AY, int64_t APX, int64_t APY,
+           const TSpanColor& AColor) const {
+    const int64_t r = AY - APY + H;
+    if (r >= 0 && r < W) AT.Span(AClip, AY, APX + Lo[r], APX + Hi[r], AColor);
+  }
+};
+
+// The body of a slanted wide line as GDI draws it (canvas_lines.cpp): a parallelogram along the
+// segment with whole-number corners X, Y, filled as GDI fills polygons.
+struct TParallelogram {
+  int64_t X[4], Y[4];
+  TParallelogram(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW);
+  int64_t Top() const { return std::min({Y[0], Y[1], Y[2], Y[3]}); }
+  int64_t Bottom() const { return std::max({Y[0], Y[1], Y[2], Y[3]}); }  // the first row below it
+  // The columns AFirst..ALast of row AY; false when the row misses it.
+  bool Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const;
+};
+
+// A slanted wide line as GDI draws it: its two caps and its parallelogram.
+void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
+                 const TSpanColor& AColor);
+
 }  // namespace canvas_internal

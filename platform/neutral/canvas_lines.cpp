@@ -50,40 +50,42 @@ bool BringNear(int64_t& AX0, int64_t& AY0, int64_t& AX1, int64_t& AY1, int AWidt
   return true;
 }
 
-// A width <= 1 line: Bresenham from (AX0, AY0) to (AX1, AY1), both ends included. Along the major
-// axis step i, the minor offset is floor((2 i minor + major) / (2 major)): the exact value
-// rounded to the nearest pixel, halves away from the start.
+// A width <= 1 line: Bresenham from (AX0, AY0) up to, not including, (AX1, AY1), as GDI draws
+// it. Along the major axis step i, the minor offset k is the exact value rounded to the nearest
+// pixel, an exact half going to the smaller coordinate whichever way the line runs:
+// k = floor((2 i minor + bias) / (2 major)), the bias major when the minor axis runs towards smaller
+// coordinates and major - 1 when it runs towards larger ones.
 void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TSpanColor& AColor) {
   const int64_t dx = AX1 - AX0, dy = AY1 - AY0;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   // u is the major axis, v the minor one.
   const int64_t u0 = xMajor ? AX0 : AY0, v0 = xMajor ? AY0 : AX0;
   const int64_t du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
+  const int64_t major = std::llabs(du), minor = std::llabs(dv);
+  if (major == 0) return;  // a line of no length leaves out its only point
   const TPixelBox line{std::min(AX0, AX1), std::min(AY0, AY1), std::max(AX0, AX1), std::max(AY0, AY1)};
   TPixelBox box = line;
   if (!AT.Clip(box)) return;
   const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
-  const int64_t major = std::llabs(du), minor = std::llabs(dv);
-  if (major == 0) {
-    PutPixel(AT.At(AX0, AY0), AColor);  // a single point, inside the clip
-    return;
-  }
-  // Every step, from the start point: the minor offset k = 0 with the remainder major.
-  int64_t iLo = 0, iHi = major, k = 0, rem = major;
+  const int64_t bias = sv > 0 ? major - 1 : major;
+  // Every step but the last, from the start point: the minor offset k = 0 with the remainder bias.
+  int64_t iLo = 0, iHi = major - 1, k = 0, rem = bias;
   if (box.X0 != line.X0 || box.Y0 != line.Y0 || box.X1 != line.X1 || box.Y1 != line.Y1) {
     const int64_t uLo = xMajor ? box.X0 : box.Y0, uHi = xMajor ? box.X1 : box.Y1;
     const int64_t vLo = xMajor ? box.Y0 : box.X0, vHi = xMajor ? box.Y1 : box.X1;
     // Steps whose major coordinate is inside the clip.
     iLo = std::max<int64_t>(su > 0 ? uLo - u0 : u0 - uHi, 0);
-    iHi = std::min(su > 0 ? uHi - u0 : u0 - uLo, major);
-    // Minor offsets k inside the clip, turned into steps (k never decreases with i).
+    iHi = std::min(su > 0 ? uHi - u0 : u0 - uLo, major - 1);
+    // Minor offsets k inside the clip, turned into steps (k never decreases with i):
+    // k >= kMin from i >= (2 major kMin - bias) / (2 minor), k <= kMax while i < (2 major (kMax + 1) - bias) / (2
+    // minor).
     const int64_t kMin = sv > 0 ? vLo - v0 : v0 - vHi;
     const int64_t kMax = sv > 0 ? vHi - v0 : v0 - vLo;
     if (kMax < 0 || kMin > minor) return;
-    if (kMin > 0) iLo = std::max(iLo, CeilDiv(major * (2 * kMin - 1), 2 * minor));
-    if (kMax < minor) iHi = std::min(iHi, CeilDiv(major * (2 * kMax + 1), 2 * minor) - 1);
+    if (kMin > 0) iLo = std::max(iLo, CeilDiv(2 * major * kMin - bias, 2 * minor));
+    if (kMax < minor) iHi = std::min(iHi, CeilDiv(2 * major * (kMax + 1) - bias, 2 * minor) - 1);
     if (iLo > iHi) return;
-    const int64_t num = 2 * iLo * minor + major;
+    const int64_t num = 2 * iLo * minor + bias;
     k = num / (2 * major);
     rem = num % (2 * major);
   }
@@ -134,107 +136,103 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// An axis-aligned wide line from (AX0, AY0) to (AX1, AY1) (doubled, AX0 <= AX1, AY0 <= AY1, one of
-// the pairs equal): a rectangle with round caps. Rows level with the segment all take the same
-// span, w - 1 beyond each end; a cap row at distance d takes the largest m with m^2 < w^2 - d^2,
-// the same above and below.
-void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+// A horizontal or vertical wide line (or a dot) as GDI draws it: the two caps and the w-wide band
+// between them. Every row of it is one span.
+void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
               const TSpanColor& AColor) {
-  TPixelBox body{FirstColumn(AX0 - AW + 1), FirstColumn(AY0), LastColumn(AX1 + AW - 1), LastColumn(AY1)};
-  if (AT.Clip(body))
-    FillBlock(AT.At(body.X0, body.Y0), AT.Stride, body.Y1 - body.Y0 + 1, body.X1 - body.X0 + 1, AColor);
-  // Pixel rows have odd doubled centres: the cap rows lie at distances of the other parity than
-  // the segment's rows.
-  const int64_t w2 = AW * AW;
-  int64_t m = AW - 1;
-  for (int64_t d = (AY0 & 1) ? 2 : 1; d < AW; d += 2) {
-    const int64_t q = w2 - d * d;
-    while (m > 0 && m * m >= q) --m;
-    const int64_t x0 = FirstColumn(AX0 - m), x1 = LastColumn(AX1 + m);
-    const int64_t above = (AY0 - d - 1) / 2, below = (AY1 + d - 1) / 2;
-    // One clip for the pair: a row that survives it is still at its end of the box.
-    TPixelBox cap{x0, above, x1, below};
-    if (!AT.Clip(cap)) continue;
-    if (cap.Y0 == above) FillSpan(AT.At(cap.X0, above), cap.X1 - cap.X0 + 1, AColor);
-    if (cap.Y1 == below) FillSpan(AT.At(cap.X0, below), cap.X1 - cap.X0 + 1, AColor);
-  }
-}
-
-// A wide line: every pixel whose doubled centre lies closer than AW (the pen width, which is the
-// radius in doubled units) to the doubled segment A-B.
-void WideLine(const TTarget& AT, int64_t AAX, int64_t AAY, int64_t ABX, int64_t ABY, int64_t AW,
-              const TSpanColor& AColor) {
-  if (AAX == ABX || AAY == ABY) {
-    AxisLine(AT, std::min(AAX, ABX), std::min(AAY, ABY), std::max(AAX, ABX), std::max(AAY, ABY), AW, AColor);
+  const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
+  const int64_t h = ACap.H, w = ACap.W;
+  TPixelBox clip{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
+  if (!AT.Clip(clip)) return;
+  if (ya == yb) {
+    // Across the line every row is a cap row, reaching past both ends.
+    for (int64_t y = clip.Y0; y <= clip.Y1; ++y)
+      AT.Span(clip, y, xa + ACap.Lo[y - ya + h], xb + ACap.Hi[y - ya + h], AColor);
     return;
   }
-  const int64_t w2 = AW * AW;
-  TPixelBox clip{FirstColumn(std::min(AAX, ABX) - AW + 1), FirstColumn(std::min(AAY, ABY) - AW + 1),
-                 LastColumn(std::max(AAX, ABX) + AW - 1), LastColumn(std::max(AAY, ABY) + AW - 1)};
-  if (!AT.Clip(clip)) return;
-  const int64_t rowFirst = clip.Y0, rowLast = clip.Y1;
+  // Down the line: the band in one block, the caps' rows above and below it.
+  TPixelBox band{xa - h, ya, xa - h + w - 1, yb};
+  if (AT.Clip(band))
+    FillBlock(AT.At(band.X0, band.Y0), AT.Stride, band.Y1 - band.Y0 + 1, band.X1 - band.X0 + 1, AColor);
+  for (int64_t y = clip.Y0; y <= std::min(ya - 1, clip.Y1); ++y) ACap.Row(AT, clip, y, xa, ya, AColor);
+  for (int64_t y = std::max(yb + 1, clip.Y0); y <= clip.Y1; ++y) ACap.Row(AT, clip, y, xa, yb, AColor);
+}
 
-  // Any other angle: the stroke is the union of the discs at both ends and the band along the
-  // segment, and its row is one run (it is convex), so each row is the hull of the three parts'
-  // runs. The band's run is bounded by four linear limits, stepped from row to row exactly.
-  int64_t ax = AAX, ay = AAY, bx = ABX, by = ABY;
-  if (by < ay) {
-    std::swap(ax, bx);
-    std::swap(ay, by);
-  }
-  // Worked mirrored when the line runs to the left: column x becomes -1 - x.
-  const bool mirrored = bx < ax;
-  if (mirrored) {
-    ax = -ax;
-    bx = -bx;
-  }
-  const int64_t dx = bx - ax, dy = by - ay;  // both positive
-  const int64_t len2 = dx * dx + dy * dy;
-  // The band: |cross| < w |AB|, i.e. |cross| <= k for whole numbers, with cross = px dy - py dx,
-  // and 0 <= px dx + py dy <= len2 along it, where (px, py) = (2x + 1 - ax, Y - ay).
-  int64_t k = static_cast<int64_t>(AW * std::sqrt(static_cast<double>(len2)));
-  while (k > 0 && !SquareLess(static_cast<uint64_t>(k), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) --k;
-  while (SquareLess(static_cast<uint64_t>(k + 1), static_cast<uint64_t>(w2), static_cast<uint64_t>(len2))) ++k;
-  const int64_t py0 = 2 * rowFirst + 1 - ay;
-  // x >= (py dx - k + dy (ax - 1)) / (2 dy), x <= (py dx + k + dy (ax - 1)) / (2 dy),
-  // x >= (dx (ax - 1) - py dy) / (2 dx), x <= (len2 + dx (ax - 1) - py dy) / (2 dx); each row adds 2 to py.
-  const int64_t crossBase = py0 * dx + dy * (ax - 1), alongBase = dx * (ax - 1) - py0 * dy;
-  TFloorStepper crossLo(crossBase - k + 2 * dy - 1, 2 * dy, 2 * dx), crossHi(crossBase + k, 2 * dy, 2 * dx);
-  TFloorStepper alongLo(alongBase + 2 * dx - 1, 2 * dx, -2 * dy), alongHi(alongBase + len2, 2 * dx, -2 * dy);
-  TEllipseRows discA{AW, AW}, discB{AW, AW};
-  for (int64_t y = rowFirst; y <= rowLast; ++y) {
-    const int64_t Y = 2 * y + 1;
-    int64_t x0 = std::max(crossLo.Q, alongLo.Q), x1 = std::min(crossHi.Q, alongHi.Q);
-    crossLo.Step();
-    crossHi.Step();
-    alongLo.Step();
-    alongHi.Step();
-    auto disc = [&](TEllipseRows& ARows, int64_t ACX, int64_t ACY) {
-      const int64_t m = ARows.HalfRow(Y - ACY);
-      if (m < 0) return;
-      const int64_t lo = FirstColumn(ACX - m), hi = LastColumn(ACX + m);
-      if (lo > hi) return;
-      if (x0 > x1) {
-        x0 = lo;
-        x1 = hi;
-      } else {
-        x0 = std::min(x0, lo);
-        x1 = std::max(x1, hi);
-      }
-    };
-    disc(discA, ax, ay);
-    disc(discB, bx, by);
-    if (x0 > x1) continue;
-    if (mirrored) {
-      const int64_t t = x0;
-      x0 = -1 - x1;
-      x1 = -1 - t;
-    }
-    AT.Span(clip, y, x0, x1, AColor);
-  }
+// |w ANum / (2 sqrt(ALen2))| rounded down, and rounded half away from zero, exactly.
+int64_t FloorOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
+  const uint64_t a = static_cast<uint64_t>(AW * ANum), len2 = static_cast<uint64_t>(ALen2);
+  // k fits while 4 k^2 len2 <= (w num)^2.
+  auto fits = [&](int64_t k) { return !SquareLess(a, static_cast<uint64_t>(4 * k * k), len2); };
+  int64_t k = static_cast<int64_t>(static_cast<double>(a) / (2 * std::sqrt(static_cast<double>(len2))));
+  while (k > 0 && !fits(k)) --k;
+  while (fits(k + 1)) ++k;
+  return k;
+}
+int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
+  const uint64_t a = static_cast<uint64_t>(AW * ANum), len2 = static_cast<uint64_t>(ALen2);
+  // k fits while (2k - 1)^2 len2 <= (w num)^2.
+  auto fits = [&](int64_t k) {
+    return k == 0 || !SquareLess(a, static_cast<uint64_t>((2 * k - 1) * (2 * k - 1)), len2);
+  };
+  int64_t k = static_cast<int64_t>(static_cast<double>(a) / (2 * std::sqrt(static_cast<double>(len2))) + 0.5);
+  while (k > 0 && !fits(k)) --k;
+  while (fits(k + 1)) ++k;
+  return k;
 }
 
 }  // namespace
+
+// A slanted wide line as GDI draws it: the two caps and a parallelogram along the segment, filled
+// as GDI fills polygons (a pixel is in when its own coordinates are, left and top edges included).
+// The parallelogram's sides lie off the segment by the half-width normal n = w/2 (dy, -dx) / |d|
+// taken the way it points right: that side rounded strictly outwards (to the next whole number
+// beyond, even from a whole one), the other side's -n rounded half away from zero.
+TParallelogram::TParallelogram(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW) {
+  const int64_t dx = AX1 - AX0, dy = AY1 - AY0, len2 = dx * dx + dy * dy;
+  const int64_t sy = (dy > 0 ? -dx : dx) > 0 ? 1 : -1;  // the sign of the right-pointing normal's y
+  const int64_t rx = FloorOfHalfWidth(AW, std::llabs(dy), len2) + 1;
+  const int64_t ry = sy * (FloorOfHalfWidth(AW, std::llabs(dx), len2) + 1);
+  const int64_t lx = -RoundOfHalfWidth(AW, std::llabs(dy), len2);
+  const int64_t ly = -sy * RoundOfHalfWidth(AW, std::llabs(dx), len2);
+  const int64_t x[4] = {AX0 + rx, AX1 + rx, AX1 + lx, AX0 + lx}, y[4] = {AY0 + ry, AY1 + ry, AY1 + ly, AY0 + ly};
+  std::copy(x, x + 4, X);
+  std::copy(y, y + 4, Y);
+}
+
+bool TParallelogram::Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const {
+  // Convex: the row is bounded by the one or two edges that cross it.
+  int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+  for (int i = 0; i < 4; ++i) {
+    int64_t ax = X[i], ay = Y[i], bx = X[(i + 1) & 3], by = Y[(i + 1) & 3];
+    if (ay == by) continue;
+    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+    if (AY < ay || AY >= by) continue;
+    // The first column at or right of the crossing x = ax + (y - ay)(bx - ax) / (by - ay).
+    const int64_t at = CeilDiv(ax * (by - ay) + (AY - ay) * (bx - ax), by - ay);
+    x0 = std::min(x0, at);
+    x1 = std::max(x1, at);
+  }
+  if (x0 >= x1) return false;
+  AFirst = x0;
+  ALast = x1 - 1;
+  return true;
+}
+
+void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
+                                  const TCap& ACap, const TSpanColor& AColor) {
+  const TParallelogram body(AX0, AY0, AX1, AY1, ACap.W);
+  const int64_t h = ACap.H, w = ACap.W;
+  TPixelBox clip{std::min({AX0 - h, AX1 - h, body.X[2], body.X[3]}), std::min({AY0 - h, AY1 - h, body.Top()}),
+                 std::max({AX0 - h + w - 1, AX1 - h + w - 1, body.X[0], body.X[1]}),
+                 std::max({AY0 - h + w - 1, AY1 - h + w - 1, body.Bottom()})};
+  if (!AT.Clip(clip)) return;
+  for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+    int64_t x0, x1;
+    if (body.Row(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
+    ACap.Row(AT, clip, y, AX0, AY0, AColor);
+    ACap.Row(AT, clip, y, AX1, AY1, AColor);
+  }
+}
 
 void TCanvas::MoveTo(int AX, int AY) {
   Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
@@ -256,7 +254,9 @@ void TCanvas::LineTo(int AX, int AY) {
     ThinLine(target, x0, y0, x1, y1, color);
     return;
   }
-  // Odd widths centre the stroke on the pixels' middles, even widths on their corners.
-  const int64_t shift = width & 1;
-  WideLine(target, 2 * x0 + shift, 2 * y0 + shift, 2 * x1 + shift, 2 * y1 + shift, width, color);
+  const TCap cap(width);
+  if (x0 == x1 || y0 == y1)
+    AxisLine(target, x0, y0, x1, y1, cap, color);
+  else
+    SlantedLine(target, x0, y0, x1, y1, cap, color);
 }

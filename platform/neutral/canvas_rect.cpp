@@ -17,7 +17,11 @@ void TCanvas::Append(const TCanvasOp& AOp) { FRecorder->push_back(AOp); }
 void TCanvas::FillRect(int ALeft, int ATop, int ARight, int ABottom) {
   Record(TCanvasOp::okFillRect, Brush.Color, ALeft, ATop, ARight, ABottom);
   const TTarget target = TargetOf(FBitmap);
+  // As GDI fills it: the left and top edges included and the right and bottom ones left out, even
+  // where the right lies left of the left.
   TPixelBox box{ALeft, ATop, int64_t{ARight} - 1, int64_t{ABottom} - 1};
+  if (ALeft > ARight) box.X0 = int64_t{ARight} + 1, box.X1 = ALeft;
+  if (ATop > ABottom) box.Y0 = int64_t{ABottom} + 1, box.Y1 = ATop;
   if (!target.Clip(box)) return;
   const TSpanColor color = MakeSpanColor(Brush.Color);
   if (color.Flat && box.X0 == 0 && box.X1 == target.Width - 1 && target.Stride == target.Width * 3) {

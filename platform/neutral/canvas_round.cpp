@@ -264,12 +264,173 @@ void PaintRows(const TRoundShape& AS, const TPixelBox& AClip, TPainter&& APainte
   }
 }
 
+void DrawThinEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, const TSpanColor& APen,
+                     const TSpanColor& ABrush, bool AOneColour) {
+  if (AL > AR) std::swap(AL, AR);
+  if (AT0 > AB) std::swap(AT0, AB);
+  if (AR - AL < 1 || AB - AT0 < 1 || (AR - AL == 1 && AB - AT0 == 1)) return;  // GDI leaves a 1 x 1 box empty
+  TPixelBox clip{AL, AT0, AR - 1, AB - 1};
+  if (!AT.Clip(clip)) return;
+  const TThinEllipse e(AL, AT0, AR, AB);
+  for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+    const int64_t d = std::llabs(2 * y - e.Cy());
+    const int64_t reach = e.Reach(d);
+    if (reach < 0) continue;
+    const int64_t x0 = (e.Cx() - reach) / 2, x1 = (e.Cx() + reach) / 2;
+    if (AOneColour) {
+      AT.Span(clip, y, x0, x1, APen);
+      continue;
+    }
+    // Inside: within the row's ends and under the next row out.
+    const int64_t inner = std::min(reach - 2, e.Reach(d + 2));
+    if (inner < 0) {
+      AT.Span(clip, y, x0, x1, APen);
+      continue;
+    }
+    const int64_t i0 = (e.Cx() - inner) / 2, i1 = (e.Cx() + inner) / 2;
+    AT.Span(clip, y, x0, i0 - 1, APen);
+    AT.Span(clip, y, i0, i1, ABrush);
+    AT.Span(clip, y, i1 + 1, x1, APen);
+  }
+}
+
+// An Ellipse with a pen of width w >= 2 as GDI draws it: the width-1 figure of the box, its
+// outline walked pixel by pixel round the centre as a closed polyline stroked by the wide pen (a
+// round cap at every pixel, a parallelogram across every diagonal step), the rest of the figure
+// taking the brush. A 1 x 1 box is a single cap.
+class TWideEllipse {
+ public:
+  TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
+               const TSpanColor& APen)
+      : T(AT), Clip(AClip), E(AE), Cap(ACap), Pen(APen) {
+    // The parallelogram of a diagonal step is the same at every pixel: its rows about the step's
+    // start, for each of the four directions, worked out once.
+    for (int d = 0; d < 4; ++d) {
+      const TParallelogram step(0, 0, d & 1 ? 1 : -1, d & 2 ? 1 : -1, Cap.W);
+      FStepTop[d] = step.Top();
+      FStepRows[d] = static_cast<int>(step.Bottom() - step.Top());
+      for (int i = 0; i < FStepRows[d]; ++i) {
+        int64_t x0, x1;
+        if (!step.Row(FStepTop[d] + i, x0, x1)) x0 = 1, x1 = 0;
+        FStepFirst[d][i] = static_cast<int32_t>(x0);
+        FStepLast[d][i] = static_cast<int32_t>(x1);
+      }
+    }
+  }
+
+  // Walks the outline clockwise from the top: the right half down, the left half up; only points
+  // whose caps can reach the clip are stroked, so a huge figure costs what its visible part does.
+  void Stroke(int64_t AT0, int64_t AB) {
+    const int64_t m = Cap.W + 2;
+    const int64_t y0 = std::max(AT0, Clip.Y0 - m), y1 = std::min(AB - 1, Clip.Y1 + m);
+    const int64_t start = (E.Cx() + 1) >> 1;  // the first column of the right half
+    // Each row's end is worked out once per half, carried along as the rows go by.
+    int64_t above = RightEnd(y0 - 1, AT0, AB), here = RightEnd(y0, AT0, AB);
+    for (int64_t y = y0; y <= y1; ++y) {
+      const int64_t below = RightEnd(y + 1, AT0, AB);
+      Row(y, start, here, std::min(above, below), false);
+      above = here;
+      here = below;
+    }
+    int64_t below = RightEnd(y1 + 1, AT0, AB);
+    here = RightEnd(y1, AT0, AB);
+    for (int64_t y = y1; y >= y0; --y) {
+      const int64_t up = RightEnd(y - 1, AT0, AB);
+      Row(y, start, here, std::min(up, below), true);
+      below = here;
+      here = up;
+    }
+    if (FHasFirst && FHasPrev) Step(FFirstX, FFirstY, false);
+  }
+
+ private:
+  int64_t RightEnd(int64_t AY, int64_t AT0, int64_t AB) const {
+    if (AY < AT0 || AY >= AB) return INT64_MIN / 2;
+    return (E.Cx() + E.Reach(std::llabs(2 * AY - E.Cy()))) >> 1;
+  }
+  // The outline pixels of row AY on the right half (or, mirrored, the left): from past the nearer
+  // neighbouring row's end ANear to the row's own end ATo, in the walk's order.
+  void Row(int64_t AY, int64_t AStart, int64_t ATo, int64_t ANear, bool ALeft) {
+    const int64_t to = ATo;
+    const int64_t from = std::min(std::max(AStart, ANear + 1), to);
+    const int64_t m = Cap.W + 2;
+    const int64_t lo = std::max(from, ALeft ? E.Cx() - Clip.X1 - m : Clip.X0 - m);
+    const int64_t hi = std::min(to, ALeft ? E.Cx() - Clip.X0 + m : Clip.X1 + m);
+    // Going down the right half, rows above the middle run outwards and rows below it inwards;
+    // going up the left half, the other way round.
+    const bool outwards = (2 * AY <= E.Cy()) != ALeft;
+    for (int64_t i = 0; i <= hi - lo; ++i) {
+      const int64_t x = outwards ? lo + i : hi - i;
+      if (ALeft && 2 * x == E.Cx()) continue;  // the middle column belongs to the right half
+      Step(ALeft ? E.Cx() - x : x, AY, true);
+    }
+  }
+  void Step(int64_t AX, int64_t AY, bool ACap) {
+    if (FHasPrev && std::llabs(AX - FPrevX) == 1 && std::llabs(AY - FPrevY) == 1) {
+      const int d = (AX > FPrevX ? 1 : 0) | (AY > FPrevY ? 2 : 0);
+      for (int i = 0; i < FStepRows[d]; ++i) {
+        const int64_t y = FPrevY + FStepTop[d] + i;
+        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, FPrevX + FStepFirst[d][i], FPrevX + FStepLast[d][i], Pen);
+      }
+    }
+    if (ACap)
+      for (int64_t r = 0; r < Cap.W; ++r) {
+        const int64_t y = AY - Cap.H + r;
+        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, AX + Cap.Lo[r], AX + Cap.Hi[r], Pen);
+      }
+    if (!FHasFirst) FFirstX = AX, FFirstY = AY, FHasFirst = true;
+    FPrevX = AX, FPrevY = AY, FHasPrev = true;
+  }
+
+  const TTarget& T;
+  const TPixelBox& Clip;
+  const TThinEllipse& E;
+  const TCap& Cap;
+  const TSpanColor& Pen;
+  // A parallelogram of a 1-pixel pen-wide step spans at most w + 4 rows.
+  static constexpr int MaxStepRows = MaxPenWidth + 4;
+  int64_t FStepTop[4];
+  int FStepRows[4];
+  int32_t FStepFirst[4][MaxStepRows], FStepLast[4][MaxStepRows];
+  bool FHasPrev = false, FHasFirst = false;
+  int64_t FPrevX = 0, FPrevY = 0, FFirstX = 0, FFirstY = 0;
+};
+
+void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
+                     const TSpanColor& APen, const TSpanColor& ABrush) {
+  if (AL > AR) std::swap(AL, AR);
+  if (AT0 > AB) std::swap(AT0, AB);
+  if (AR - AL < 1 || AB - AT0 < 1) return;
+  const TCap cap(AW);
+  TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  if (!AT.Clip(clip)) return;
+  const TThinEllipse e(AL, AT0, AR, AB);
+  if (AR - AL > 1 || AB - AT0 > 1) {
+    // The brush under the whole width-1 figure; the pen's stroke covers its outline.
+    for (int64_t y = std::max(AT0, clip.Y0); y <= std::min(AB - 1, clip.Y1); ++y) {
+      const int64_t reach = e.Reach(std::llabs(2 * y - e.Cy()));
+      AT.Span(clip, y, (e.Cx() - reach) >> 1, (e.Cx() + reach) >> 1, ABrush);
+    }
+  }
+  TWideEllipse(AT, clip, e, cap, APen).Stroke(AT0, AB);
+}
+
 // Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
 // row by row: whole shapes as spans, a one-coloured Pie as runs, the rest pixel by pixel (these
 // shapes are small in the game).
 void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
                     int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
+  if (AShape == TShape::Ellipse) {
+    const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
+    if (APenWidth <= 1)
+      DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                      ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+    else
+      DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                      ClampCoordinate(ABottom), std::min(APenWidth, MaxPenWidth), pen, brush);
+    return;
+  }
   TRoundShape shape;
   if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
   TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),

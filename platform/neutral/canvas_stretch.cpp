@@ -17,6 +17,18 @@ inline void CopyRow(uint8_t* ADst, const uint8_t* ASrc, size_t ABytes) {
   std::memcpy(ADst, ASrc, ABytes);
 }
 
+// The source pixel that destination pixel AAt (counted from the rectangle's edge) takes when ASource
+// pixels are spread over ADest, as GDI's COLORONCOLOR stretch picks them. Enlarging, it is the one
+// under the pixel's centre, the one before when the centre falls on a boundary. Shrinking, GDI keeps
+// the source pixel nearest the group's far edge for columns and nearest its near edge for rows
+// (both as rounded, halves going up), and a one-pixel-wide destination the last but one column.
+inline int64_t StretchSource(int64_t AAt, int64_t ASource, int64_t ADest, bool AColumn) {
+  if (ADest >= ASource) return ((2 * AAt + 1) * ASource - 1) / (2 * ADest);
+  if (!AColumn) return (2 * AAt * ASource + ADest) / (2 * ADest);
+  if (ADest == 1) return ASource - 2;
+  return (2 * (AAt + 1) * ASource - ADest) / (2 * ADest);
+}
+
 }  // namespace
 
 void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TBitmap& ASource) {
@@ -31,7 +43,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
   const int64_t n = x1 - x0;
   const size_t rowBytes = static_cast<size_t>(n) * 3;
 
-  // Destination column x takes source column floor((2 (x - left) + 1) sw / (2 dw)). Wherever
+  // Destination column x takes source column StretchSource(x - left). Wherever
   // neighbouring destination pixels take neighbouring source pixels the row is a plain copy, so the
   // row is cut into pieces of at most 5 such pixels, each moved with one 16-byte copy that runs
   // into the next piece, which rewrites it. The table holds each piece's source and destination
@@ -44,7 +56,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
     int64_t next = -1;  // the source column that would continue the current piece
     int64_t pieceStart = 0;
     for (int64_t j = 0; j < n; ++j) {
-      const int64_t col = ((2 * (x0 + j - ALeft) + 1) * sw) / (2 * dw);
+      const int64_t col = StretchSource(x0 + j - ALeft, sw, dw, true);
       if (col != next || j - pieceStart == 5) {
         *piece++ = static_cast<int>(3 * col);
         *piece++ = static_cast<int>(3 * j);
@@ -69,7 +81,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
   int64_t lastSource = -1;
   const uint8_t* lastRow = nullptr;
   for (int64_t y = y0; y < y1; ++y) {
-    const int64_t sy = ((2 * (y - ATop) + 1) * sh) / (2 * dh);
+    const int64_t sy = StretchSource(y - ATop, sh, dh, false);
     uint8_t* dst = target.At(x0, y);
     if (sy == lastSource) {
       // A repeated source row: copy the row just scaled.

@@ -5,7 +5,8 @@
 # 1280 x 720, and a clean exit on Escape; then once more with no XInput DLL to be had, to the title
 # screen and Escape. There is no sound server, so the game runs mute. First,
 # the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end,
-# and the back end's own tests (gobrun_win32_tests.exe) on the real winmm device and a sound server.
+# the canvas against real GDI (gobrun_gdi_tests.exe), and the back end's own tests
+# (gobrun_win32_tests.exe) on the real winmm device and a sound server.
 # Usage: windows.sh BUILD_DIR [GOBRUN_EXE]  (the exe defaults to the preset's, build-win32/gobrun.exe;
 # without it the check is skipped, exit status 77)
 set -euo pipefail
@@ -52,6 +53,17 @@ if [ -f "$units" ]; then
   timeout 60 wineserver -w || true  # a program started next must not meet a server on its way out
 else
   echo "no $units: unit tests under Wine skipped"
+fi
+
+# The canvas held against real GDI (Wine's DIB engine): every case drawn by both, every pixel compared.
+gdi=$(dirname "$exe")/gobrun_gdi_tests.exe
+if [ -f "$gdi" ]; then
+  timeout 300 wine "$gdi" --gtest_brief=1 >"$scratch/gdi.log" 2>&1 ||
+    { grep -v ALSA "$scratch/gdi.log" | tr -d '\r' | tail -60 >&2; fail "the canvas draws otherwise than GDI"; }
+  grep -E '^\[==========\]|^\[  PASSED  \]' "$scratch/gdi.log" | sed 's/^/gdi: /' || true
+  timeout 60 wineserver -w || true
+else
+  echo "no $gdi: the GDI reference test skipped"
 fi
 
 # The Windows back end's own tests. Its wave-out device needs a sound server: a private one with a
