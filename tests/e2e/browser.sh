@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port
-# under the strict policy a careful host sets (lib/serve.py), makes the native snapshots it is
+# as ./run web does, under the strict policy a careful host sets, makes the native snapshots it is
 # compared with, and runs browser.js, then browser_touch.js (touch, game pads, the installed page
 # offline; puppeteer-core).
 # Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
@@ -41,18 +41,20 @@ for situation in intro title; do
   "$native/gobrun_snapshot" "$situation" "$scratch/$situation.png" || fail "no native $situation snapshot"
 done
 
-# A copy is served: the install checks put a new build in it. The server prints its port once it
-# listens.
+# Served as ./run web serves it, from a free port on: the address it prints answers at once.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A copy is served: the install checks put a new build in it.
 cp -r "$site" "$scratch/site"
-python3 "$here/lib/serve.py" "$scratch/site" >"$scratch/port" 2>"$scratch/server.log" &
+python3 "$here/../../scripts/serve_web.py" "$scratch/site" "$port" >"$scratch/server.out" 2>"$scratch/server.log" &
 server_pid=$!
+url=""
 for _ in $(seq 100); do
-  [ -s "$scratch/port" ] && break
+  url=$(grep -o 'http://[^ ]*' "$scratch/server.out" || true)
+  [ -n "$url" ] && break
   kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start: $(cat "$scratch/server.log")"
   sleep 0.1
 done
-port=$(cat "$scratch/port")
-[ -n "$port" ] || fail "the web server did not say its port"
+[ -n "$url" ] || fail "the web server printed no address"
 
-node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
-node "$here/browser_touch.js" "http://127.0.0.1:$port/" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"
+node "$here/browser.js" "$url" "$scratch" "$testdir/node_modules"
+node "$here/browser_touch.js" "$url" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"
