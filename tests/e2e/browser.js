@@ -309,6 +309,7 @@ async function main() {
     const slow = await openPage(browser, requests, {
       before: async (p) => {
         await p.setBypassServiceWorker(true);
+        await p.setCacheEnabled(false);  // nor from the browser's cache
         await p.emulateNetworkConditions({download: 96 * 1024, upload: 96 * 1024, latency: 20});
       },
     });
