@@ -105,7 +105,8 @@ async function touch(page) {
   // A tap starts a game; the hint goes with the title screen.
   await phone.touchscreen.tap(195, 422);
   check(await waitFor(js, 'gobrunTest.ready() > 20', 3), 'phone: a tap gives READY!');
-  check((await js('gobrunTest.state().hint')) === '', 'phone: no hint line once a game has started');
+  // The line follows the game's state on the next animation frame, which may come after READY! shows.
+  check(await waitFor(js, "gobrunTest.state().hint === ''", 1), 'phone: no hint line once a game has started');
   check(await waitFor(js, 'gobrunTest.ready() === 0', 8), 'phone: play begins');
 
   // Swipes: each holds its arrow while the finger is down and lets go as it lifts.
