@@ -4,7 +4,7 @@
 // Both are run in passes that the system layer drives (os::RunMainLoop): natively a plain loop, in
 // the browser one pass per animation frame. A pass is one turn of the splash's modal loop or of
 // the application's message loop, so the program does the same on every platform, in the same order.
-#include <cstdio>
+#include <string>
 
 #include "app/splash.h"
 #include "game/form.h"
@@ -18,7 +18,8 @@ int gStatus = 0;
 bool OpenGameWindow() {
   gForm = new TForm1;
   if (!gForm->Handle()) {
-    std::fprintf(stderr, "gobrun: cannot open the game window: %s\n", os::LastError());
+    const std::string line = std::string("gobrun: cannot open the game window: ") + os::LastError();
+    os::ReportLine(line.c_str());
     gStatus = 1;
     return false;
   }

@@ -47,6 +47,8 @@ class TForm1 : public TForm, private TForm1State {
   void StartNewGame();
   void StartFright();
   void UpdateGame(double ADeltaTime);
+  // What the game shows now; the browser's page shows its touch hint only on the title screen.
+  TGobState GameState() const { return FState.load(std::memory_order_relaxed); }
 
   // ---- Ghosts (game/ghosts.cpp)
   int ChooseGhostDir(const TGhost& AGhost) const;

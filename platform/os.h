@@ -77,6 +77,9 @@ void WaitMessage(uint32_t ATimeoutMs);
 
 // Last error of CreateWindow or of the back end's start, for the message on stderr.
 const char* LastError();
+// Writes one line of the program's own (no newline in ALine) to its standard error without waiting:
+// a line that cannot go out at once (no stderr, a full pipe, a reader gone) is dropped.
+void ReportLine(const char* ALine);
 
 // ---- Wave-out audio ----------------------------------------------------------------------------
 // The device model of the Windows multimedia wave-out API: the caller queues headers of written

@@ -23,10 +23,11 @@ ensure_packages() {
 GOBRUN_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
   libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
 # What the tests need on top: the test and benchmark libraries, a virtual X display with key
-# injection and screenshots, sound tools, clang for the fuzzer; and for the package check the
-# Debian package tools, the metadata validators, the manual page renderer and the zip tools.
-GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
-  clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file strace
+# injection and screenshots, sound tools and a private sound server, clang for the fuzzer, stb_image
+# as a second PNG coder; and for the package check the Debian package tools, the metadata
+# validators, the manual page renderer and the zip tools.
+GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev xvfb xauth xdotool x11-utils imagemagick sox
+  pulseaudio pulseaudio-utils clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file strace
   linux-perf)
 # The Windows build and its test: the mingw-w64 i686 cross compiler, Wine to run it, and a sound
 # server for its wave-out device.
@@ -36,8 +37,8 @@ GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine w
 GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
 
 # The browser build (the preset "web" of CMakePresets.json, which also gives emcc the Node and
-# Python it needs): the page, gobrun.js and gobrun.wasm in build-web/, nothing else; CMake's own
-# tree in build-web-cmake/. Usage: build_web [JOBS]
+# Python it needs): the page, gobrun.js, gobrun.wasm and the page's own files in build-web/,
+# nothing else; CMake's own tree in build-web-cmake/. Usage: build_web [JOBS]
 build_web() {
   cmake --preset web >/dev/null
   cmake --build --preset web -j"${1:-$(nproc)}"

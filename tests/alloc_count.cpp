@@ -8,6 +8,7 @@
 
 namespace {
 thread_local bool gCounting = false;
+thread_local size_t gRefuseAbove = 0;
 long gAllocations = 0;
 long long gLive = 0;  // may dip below 0 when blocks from before Start are freed
 long long gPeak = 0;
@@ -30,9 +31,11 @@ void Start() {
 void Stop() { gCounting = false; }
 long Allocations() { return gAllocations; }
 size_t PeakBytes() { return static_cast<size_t>(gPeak); }
+void RefuseAbove(size_t ABytes) { gRefuseAbove = ABytes; }
 }  // namespace alloc_count
 
 void* operator new(std::size_t ASize) {
+  if (gRefuseAbove && ASize > gRefuseAbove) throw std::bad_alloc();
   void* p = std::malloc(ASize ? ASize : 1);
   if (!p) throw std::bad_alloc();
   if (gCounting) {

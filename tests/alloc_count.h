@@ -14,5 +14,8 @@ void Stop();
 long Allocations();
 // The most bytes allocated since Start that were alive at once.
 size_t PeakBytes();
+// From now on this thread's allocations of more than ABytes throw std::bad_alloc, as when memory
+// runs out; 0 lifts the limit.
+void RefuseAbove(size_t ABytes);
 
 }  // namespace alloc_count

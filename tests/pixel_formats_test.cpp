@@ -1,4 +1,5 @@
-// pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on both loops.
+// pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on every loop, and
+// its report of whether anything changed.
 #include "platform/neutral/pixel_formats.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,12 @@ TEST(PixelFormats, EveryPixelLandsInItsLayoutWithPaddingLeftAlone) {
   const struct {
     const char* Name;
     TConvert Convert;
-  } loops[] = {{"fastest", ConvertBgr24To32}, {"plain", ConvertBgr24To32Plain}};
+  } loops[] = {{"fastest", ConvertBgr24To32},
+               {"plain", ConvertBgr24To32Plain},
+               {"comparing", [](const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                                int AWidth, int AHeight, TPixelLayout ALayout) {
+                  ConvertBgr24To32Changed(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight, ALayout);
+                }}};
   for (const auto& loop : loops)
     for (TPixelLayout layout : {plBgrx, plRgbx})
       for (const TCase& c : Cases) {
@@ -106,6 +112,33 @@ TEST(PixelFormats, AnEmptyRectangleWritesNothing) {
     ConvertBgr24To32Plain(source.data(), 48, dest.data(), 64, size.first, size.second, plBgrx);
   }
   EXPECT_EQ(dest, std::vector<uint8_t>(64, Untouched));
+}
+
+// Whether any pixel changed decides which rows the browser puts on its canvas: a missed change would
+// leave a stale picture there, a false one only costs time.
+TEST(PixelFormats, ChangedTellsWhetherAnyDestinationPixelWasDifferent) {
+  for (int width : {1, 15, 17, 40, 1024}) {
+    const int height = 3, sourceStride = width * 3 + 1, destStride = width * 4;
+    std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * height, 0x40);
+    std::vector<uint8_t> dest(static_cast<size_t>(destStride) * height, Untouched);
+    const auto convert = [&] {
+      return ConvertBgr24To32Changed(source.data(), sourceStride, dest.data(), destStride, width, height, plRgbx);
+    };
+    SCOPED_TRACE(width);
+    EXPECT_TRUE(convert());
+    EXPECT_FALSE(convert());
+    // One byte of one pixel at a time: the first, one inside a 16-pixel step, and the last of the rows.
+    for (const int pixel : {0, std::min(width - 1, 20), width * height - 1}) {
+      const int x = pixel % width, y = pixel / width;
+      source[static_cast<size_t>(y) * sourceStride + x * 3 + 2] ^= 1;
+      EXPECT_TRUE(convert()) << "pixel (" << x << ", " << y << ")";
+      EXPECT_FALSE(convert());
+      // A destination pixel with its fourth byte not yet opaque is a change too.
+      dest[static_cast<size_t>(y) * destStride + x * 4 + 3] = 0;
+      EXPECT_TRUE(convert());
+    }
+    EXPECT_FALSE(ConvertBgr24To32Changed(source.data(), sourceStride, dest.data(), destStride, 0, height, plRgbx));
+  }
 }
 
 }  // namespace

@@ -161,9 +161,10 @@ std::vector<TColourCase> ColourCases() {
     TColourCase c{"16-bit RGB", {}, {}};
     c.Recipe.Width = 2;
     c.Recipe.Depth = 16;
-    // little-endian samples: 0xFFFF, 0x0000, 0x8080 / 0x1234, 0x00FF, 0xFF00
+    // little-endian samples: 0xFFFF, 0x0000, 0x8080 / 0x1234, 0x00FF, 0xFF00; each keeps its high
+    // byte, as every coder's own conversion does
     c.Recipe.Rows = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x34, 0x12, 0xFF, 0x00, 0x00, 0xFF};
-    c.Rgba = {255, 0, 128, 255, 18, 1, 254, 255};
+    c.Rgba = {255, 0, 128, 255, 18, 0, 255, 255};
     cases.push_back(c);
   }
   {
@@ -399,6 +400,26 @@ TEST_F(PngMemoryTest, TheLargestPictureIntoABitmapCostsLittleMoreThanTheBitmap) 
     // The RGBA picture is 4 bytes a pixel by its contract; the bitmap only its own 3.
     const double allowed = std::string(load.Loader).starts_with("bitmap") ? 1.3 : 1.3 * 4 / 3;
     EXPECT_LE(static_cast<double>(load.PeakBytes), allowed * static_cast<double>(bitmapBytes));
+  }
+}
+
+// Text, profiles and private chunks play no part in the picture: they are read in small pieces for
+// their checksums and dropped, so no coder ever gets them and none costs memory, however large.
+TEST_F(PngMemoryTest, ChunksThePictureDoesNotNeedCostNoMemory) {
+  const std::vector<uint8_t> small = SmallRgb();
+  std::vector<uint8_t> chunk(12 + (size_t{16} << 20), 'x');
+  const uint32_t length = static_cast<uint32_t>(chunk.size() - 12);
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  std::memcpy(chunk.data() + 4, "zTXt", 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, length + 4));
+  for (int i = 0; i < 4; ++i) chunk[chunk.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  std::vector<uint8_t> data(small.begin(), small.begin() + 33);  // the signature and the header
+  data.insert(data.end(), chunk.begin(), chunk.end());
+  data.insert(data.end(), small.begin() + 33, small.end());
+  for (const TLoad& load : LoadEveryWay(data)) {
+    SCOPED_TRACE(load.Loader);
+    EXPECT_TRUE(load.Loaded);
+    EXPECT_LT(load.PeakBytes, size_t{1} << 20);
   }
 }
 

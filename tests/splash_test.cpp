@@ -14,6 +14,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/png/png.h"
+#include "tests/alloc_count.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -139,6 +140,25 @@ TEST_F(SplashTest, APictureThatDoesNotDecodeGivesBlack) {
 }
 
 #ifndef _WIN32
+// No memory for the picture's pixels is no picture: the splash shows black and closes as usual.
+TEST_F(SplashTest, NoMemoryForThePictureGivesBlack) {
+  const std::vector<uint8_t> large = SolidPng(1920, 1080, Green);  // 6 MB as a bitmap
+  for (const bool resource : {true, false}) {
+    SCOPED_TRACE(resource ? "resource" : "file beside the program");
+    headless::SetResource("SPLASH_IMG", resource ? large : std::vector<uint8_t>{});
+    PutFile(FDir / "bin" / "splash.png", large);
+    alloc_count::RefuseAbove(size_t{4} << 20);
+    TSplashForm splash("Gob Run", "0.3.9", 500);
+    alloc_count::RefuseAbove(0);
+    EXPECT_FALSE(splash.Image().HasPicture());
+    EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
+    double seconds = 0;
+    EXPECT_EQ(RunModal(
+                  splash, [](double) {}, seconds),
+              mrOk);
+  }
+}
+
 // A pipe named splash.png would hold the program in open() until something wrote to it. It counts
 // as missing: whoever opens it for reading is fed a whole green picture, so a loader that waited
 // for the writer would show green.

@@ -1,4 +1,5 @@
 // headless_os.cpp -- the headless back end's clock, keys, windows and resources.
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -152,6 +153,7 @@ bool ProcessMessages() {
 }
 void WaitMessage(uint32_t) {}
 const char* LastError() { return H().WindowsFail ? "no display (headless)" : ""; }
+void ReportLine(const char* ALine) { std::fprintf(stderr, "%s\n", ALine); }
 
 std::span<const uint8_t> FindResource(const char* AName) {
   auto it = H().Resources.find(AName);

@@ -1,7 +1,8 @@
 // pixel_formats.h -- the screen buffer's 24-bit blue-green-red rows copied into a window's 32-bit pixels.
 //
 // Presenting is mostly this copy, so it runs at close to memory speed: 16 pixels a step with byte
-// shuffles where the processor has them (chosen once, at the first call), a plain loop elsewhere.
+// shuffles where the processor has them (chosen once, at the first call) and in WebAssembly, which the
+// browser build compiles with SIMD; a plain loop elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +23,8 @@ void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* 
 // The same with the plain loop only, whatever the processor has.
 void ConvertBgr24To32Plain(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
                            int AWidth, int AHeight, TPixelLayout ALayout);
+
+// The same, and whether any destination pixel differed from the one it overwrote: the browser puts
+// only the rows that changed on its canvas. Shuffles in WebAssembly, the plain loop elsewhere.
+bool ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                             int AWidth, int AHeight, TPixelLayout ALayout);

@@ -1,4 +1,5 @@
-// png.h -- our PNG reader and writer on libpng: any colour type in, 8-bit RGBA held, 24-bit bitmap out.
+// png.h -- our PNG reader and writer: any colour type in, 8-bit RGBA held, 24-bit bitmap out, the
+// same pixels on every system's coder.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class TBitmap;
+struct TCheckedPng;
 
 // Pictures larger than this on a side, or holding more pixels than PngMaxPixels, are refused
 // before anything is allocated for them.
@@ -15,7 +17,8 @@ inline constexpr int PngMaxSide = 16384;
 inline constexpr int64_t PngMaxPixels = int64_t{1} << 25;  // 32 Mi pixels: 128 MiB held as RGBA
 
 // A decoded picture. Palette, grey, 16-bit, interlaced and transparent PNGs are all converted to
-// 8-bit RGBA; anything that is not a whole, valid PNG leaves the picture empty.
+// 8-bit RGBA (16-bit samples keep their high byte, indices past the palette are opaque black);
+// anything that is not a whole, valid PNG, or a picture there is no memory for, leaves it empty.
 class TPngImage {
  public:
   bool LoadFromMemory(std::span<const uint8_t> AData);
@@ -33,8 +36,7 @@ class TPngImage {
   void AssignTo(TBitmap& ABitmap) const;
 
  private:
-  // Takes over a decoded picture; always true, so a coder can end with it.
-  bool Adopt(int AWidth, int AHeight, std::vector<uint8_t>&& ARgba);
+  bool Decode(const TCheckedPng& APng);
 
   int FWidth = 0;
   int FHeight = 0;
@@ -42,27 +44,11 @@ class TPngImage {
 };
 
 // Decodes a whole, valid PNG straight into ABitmap, 24-bit with transparent pixels laid over black
-// (what TPngImage::AssignTo gives), holding no other copy of the picture. Anything else leaves a
-// 0 x 0 bitmap and returns false. LoadPngBitmapFromFile reads only a regular file.
+// (what TPngImage::AssignTo gives), holding no other copy of the picture. Anything else, and a
+// picture there is no memory for, leaves a 0 x 0 bitmap and returns false. The files are regular
+// files only, read in pieces: a pipe or a device is not waited on.
 bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap);
 bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap);
-
-// Shared by the coders. Whether AInputBytes of compressed input can possibly hold the pixel data a
-// header declares: deflate yields at most about 1032 bytes per byte it reads, so a header asking
-// for more cannot belong to a whole PNG and is refused before anything is allocated for it.
-bool PngDataCanFit(uint32_t AWidth, uint32_t AHeight, int ADepth, int AColourType, bool AInterlaced,
-                   uint64_t AInputBytes);
-// The signature, IHDR first with a size within our bounds, at least one IDAT, every chunk whole
-// with a right checksum, and IEND as the last chunk: what a coder that is lenient about any of
-// these checks before decoding.
-bool IsWholePng(std::span<const uint8_t> AData);
-// Reads the whole of AFile (refused beyond 512 MiB, far above the largest picture we take) into
-// AData, or writes AData to it whole; both close AFile, and a null AFile (an open that failed) is false.
-bool ReadPngFileAndClose(std::FILE* AFile, std::vector<uint8_t>& AData);
-bool WritePngFileAndClose(std::FILE* AFile, std::span<const uint8_t> AData);
-// ACount pixels of 8-bit RGBA (ARedAt 0) or BGRA (ARedAt 2) to blue-green-red laid over black,
-// written ADestStep bytes apart.
-void RgbaToBgrOverBlack(const uint8_t* ASource, int ACount, int ARedAt, uint8_t* ADest, int ADestStep);
 
 // Encodes AWidth x AHeight pixels, rows top-down without padding, AChannels 3 (RGB) or 4 (RGBA),
 // 8 bits each. Empty on failure.

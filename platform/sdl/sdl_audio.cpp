@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -127,7 +126,7 @@ bool StartSdlAudio() {
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-void NoDevice() { std::fputs("gobrun: no sound device; playing mute\n", stderr); }
+void NoDevice() { os::ReportLine("gobrun: no sound device; playing mute"); }
 
 }  // namespace
 

@@ -13,3 +13,11 @@ void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
 // sdl_text.cpp: ends SDL_ttf, then fontconfig, in the reverse order of their start; os::Shutdown
 // calls it before SDL_Quit.
 void ShutdownSdlText();
+
+// sdl_pads.cpp: the game pads. StartSdlPads starts SDL's game controller subsystem once a window is
+// made; HandleSdlPadEvent opens and closes pads as they come and go; SdlPadKeys is what every open
+// pad holds (input::THeldKey bits); os::Shutdown calls ShutdownSdlPads before SDL_Quit.
+void StartSdlPads();
+void HandleSdlPadEvent(const SDL_Event& AEvent);
+uint8_t SdlPadKeys();
+void ShutdownSdlPads();

@@ -7,6 +7,7 @@
 
 #include "platform/neutral/canvas.h"
 #include "platform/neutral/handle_list.h"
+#include "platform/neutral/held_keys.h"
 #include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
 #include "platform/sdl/sdl_internal.h"
@@ -151,6 +152,8 @@ void Dispatch(const SDL_Event& AEvent) {
       if (FindWindow(AEvent.key.windowID) && AEvent.key.keysym.scancode < SDL_NUM_SCANCODES)
         gHeldOver[AEvent.key.keysym.scancode] = false;
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: HandleSdlPadEvent(AEvent); break;
     default: break;
   }
 }
@@ -169,12 +172,15 @@ int16_t GetAsyncKeyState(int AVirtualKey) {
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   const auto held = [&](SDL_Scancode AKey) { return (AKey < count && keys[AKey]) || gHeldOver[AKey]; };
-  const bool down = held(code) || (AVirtualKey == VK_RETURN && held(SDL_SCANCODE_KP_ENTER));
+  bool down = held(code) || (AVirtualKey == VK_RETURN && held(SDL_SCANCODE_KP_ENTER));
+  // A pad counts only while one of our windows has the focus, as the keyboard does.
+  if (!down && SDL_GetKeyboardFocus()) down = input::Holds(SdlPadKeys(), AVirtualKey);
   return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
 Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   if (!EnsureVideo()) return nullptr;
+  StartSdlPads();
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= AParams.Frameless ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
   if (AParams.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -289,10 +295,11 @@ void RunMainLoop(bool (*APass)()) {
   }
 }
 
-// The fonts came after the video subsystem (the splash's title is drawn into its window), so they
-// go first; SDL_Quit then ends every subsystem still running.
+// The fonts and the pads came after the video subsystem (the splash's title is drawn into its
+// window), so they go first; SDL_Quit then ends every subsystem still running.
 void Shutdown() {
   ShutdownSdlText();
+  ShutdownSdlPads();
   SDL_Quit();
 }
 

@@ -1,4 +1,5 @@
-// web_os.cpp -- the browser back end's clock, keyboard, focus and windows, on the page's <canvas>.
+// web_os.cpp -- the browser back end's clock, keyboard, touch, game pads, focus and windows, on
+// the page's <canvas>.
 //
 // Every window is the one canvas of the page, the one shown last. A frameless window keeps the
 // client size it was given and sits centred on the page; any other fills the page, and its client
@@ -6,14 +7,19 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/neutral/canvas.h"
 #include "platform/neutral/handle_list.h"
+#include "platform/neutral/held_keys.h"
 #include "platform/neutral/pixel_formats.h"
 #include "platform/os.h"
+#include "platform/web/web_timing.h"
 
 namespace os {
 struct Window {
@@ -48,8 +54,52 @@ struct TPage {
   TEvent Queue[QueueSize];
   int QueueHead = 0;
   int QueueCount = 0;
-  std::vector<uint8_t> Rgba;  // the presented picture as the canvas takes it; grows, never shrinks
+  std::vector<uint8_t> Rgba;     // the presented picture as the canvas holds it; grows, never shrinks
+  std::vector<uint8_t> Changed;  // per band of BandRows rows, whether the last present changed it
 } gPage;
+
+// The canvas is given only the bands of rows that changed: in play most of the picture stays as it
+// was, and what Chromium does not receive it need not convert, store and composite.
+constexpr int BandRows = 16;
+
+// ---- Fingers and game pads, read as the arrows and Enter they hold.
+struct THeldByTouchAndPads {
+  input::TTouchSteer Touch;
+  bool TouchOnSplash = false;  // a tap that dismisses the splash starts nothing
+  int EnterPasses = 0;         // a tap holds Enter through the next poll, as a key held that long
+  uint8_t PadKeys = 0;         // every pad, as sampled at the start of this frame's messages
+  EmscriptenGamepadEvent Pad;  // large: one, reused
+} gHeld;
+
+void ReleaseTouchAndPads() {
+  gHeld.Touch.Cancel();
+  gHeld.EnterPasses = 0;
+  gHeld.PadKeys = 0;
+}
+
+uint8_t HeldByTouchAndPads() {
+  return gHeld.Touch.Keys() | gHeld.PadKeys | (gHeld.EnterPasses > 0 ? input::hkReturn : 0);
+}
+
+// The Gamepad API is read, never listened to: one sample of every pad per frame.
+void SamplePads() {
+  uint8_t keys = 0;
+  if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+      EmscriptenGamepadEvent& pad = gHeld.Pad;
+      if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+      bool buttons[64];
+      const int buttonCount = pad.numButtons < 64 ? pad.numButtons : 64;
+      for (int b = 0; b < buttonCount; ++b) buttons[b] = pad.digitalButton[b] != 0;
+      const size_t axisCount = static_cast<size_t>(pad.numAxes < 64 ? pad.numAxes : 64);
+      const bool standard = std::strcmp(pad.mapping, "standard") == 0;
+      keys |= input::PadKeys(input::PadFromGamepad(standard, std::span<const bool>(buttons, buttonCount),
+                                                   std::span<const double>(pad.axis, axisCount)));
+    }
+  }
+  gHeld.PadKeys = keys;
+}
 
 void Post(TEvent::TKind AKind, int AVirtualKey = 0) {
   if (gPage.QueueCount == QueueSize) return;
@@ -97,7 +147,10 @@ EM_BOOL OnKey(int AType, const EmscriptenKeyboardEvent* AEvent, void*) {
 EM_BOOL OnFocus(int AType, const EmscriptenFocusEvent*, void*) {
   gPage.Focused = AType == EMSCRIPTEN_EVENT_FOCUS;
   // A key let go while another window had the focus never reaches us: none is held any more.
-  if (!gPage.Focused) std::memset(gPage.Keys, 0, sizeof gPage.Keys);
+  if (!gPage.Focused) {
+    std::memset(gPage.Keys, 0, sizeof gPage.Keys);
+    ReleaseTouchAndPads();
+  }
   return EM_FALSE;
 }
 
@@ -114,6 +167,7 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent*, void*) {
 
 // clang-format off
 EM_JS(int, PageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
+EM_JS(double, PageShorterSide, (), { return Math.min(window.innerWidth, window.innerHeight); });
 
 // A frameless window: AWidth x AHeight device pixels centred on the page; else the whole page.
 EM_JS(void, StyleStage, (int AFrameless, int AWidth, int AHeight), {
@@ -123,17 +177,23 @@ EM_JS(void, StyleStage, (int AFrameless, int AWidth, int AHeight), {
   stage.className = AFrameless ? "frameless" : "";
   stage.style.width = AFrameless ? (AWidth / ratio) + "px" : "";
   stage.style.height = AFrameless ? (AHeight / ratio) + "px" : "";
-  if (AFrameless) { stage.width = AWidth; stage.height = AHeight; }
+  if (AFrameless) { stage.width = AWidth; stage.height = AHeight; Module.gobrunPresent = null; }
 });
 
-// One putImageData of the picture; the ImageData over the module's memory is made again only
+// The picture's changed bands of ABandRows rows onto the canvas, each run of them in one
+// putImageData, or the whole picture when the canvas may hold anything else: after its size was
+// set (which clears it) or when the ImageData over the module's memory is made again, as it is
 // when the picture or the memory itself changes.
-EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight), {
+EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight,
+                       const uint8_t* AChanged, int ABandRows), {
   var stage = document.getElementById("stage");
   if (!stage) return;
-  if (stage.width !== ACanvasWidth) stage.width = ACanvasWidth;
-  if (stage.height !== ACanvasHeight) stage.height = ACanvasHeight;
   var p = Module.gobrunPresent;
+  if (stage.width !== ACanvasWidth || stage.height !== ACanvasHeight) {
+    stage.width = ACanvasWidth;
+    stage.height = ACanvasHeight;
+    p = null;
+  }
   if (!p || p.stage !== stage || p.ptr !== ARgba || p.width !== AWidth || p.height !== AHeight ||
       p.buffer !== HEAPU8.buffer) {
     p = Module.gobrunPresent = {
@@ -141,8 +201,17 @@ EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanva
       context: stage.getContext("2d", {alpha: false}),
       image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ARgba, AWidth * AHeight * 4), AWidth, AHeight)
     };
+    p.context.putImageData(p.image, 0, 0);
+  } else {
+    var bands = Math.ceil(AHeight / ABandRows);
+    for (var b = 0; b < bands; ) {
+      if (!HEAPU8[AChanged + b]) { b++; continue; }
+      var first = b;
+      while (b < bands && HEAPU8[AChanged + b]) b++;
+      var top = first * ABandRows;
+      p.context.putImageData(p.image, 0, 0, 0, top, AWidth, Math.min(b * ABandRows, AHeight) - top);
+    }
   }
-  p.context.putImageData(p.image, 0, 0);
   // For the page's tests and speed figures: frames presented, and when the first one was.
   if (!Module.gobrunFrames) Module.gobrunFirstFrameMs = performance.now();
   Module.gobrunFrames = (Module.gobrunFrames || 0) + 1;
@@ -157,6 +226,31 @@ EM_JS(void, ShowEndedLine, (), {
 });
 // clang-format on
 
+// The first finger down steers (see TTouchSteer). Every touch is the game's: taken from the
+// browser, it neither scrolls nor zooms the page nor turns into mouse clicks.
+EM_BOOL OnTouch(int AType, const EmscriptenTouchEvent* AEvent, void*) {
+  gPage.Focused = true;  // a touch reached the page, as a key does
+  const double now = emscripten_get_now();
+  for (int i = 0; i < AEvent->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = AEvent->touches[i];
+    if (!t.isChanged) continue;
+    switch (AType) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        if (gHeld.Touch.Active()) break;
+        gHeld.Touch.Down(t.identifier, t.clientX, t.clientY, now, PageShorterSide());
+        gHeld.TouchOnSplash = gPage.Shown && gPage.Shown->Frameless;
+        Post(TEvent::evClick);  // as a click on the stage would: it dismisses the splash
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE: gHeld.Touch.Move(t.identifier, t.clientX, t.clientY); break;
+      case EMSCRIPTEN_EVENT_TOUCHEND:
+        if (gHeld.Touch.Up(t.identifier, now) && !gHeld.TouchOnSplash) gHeld.EnterPasses = 2;
+        break;
+      default: gHeld.Touch.Cancel(); break;
+    }
+  }
+  return EM_TRUE;
+}
+
 // Starts or stops handing the page's keys, focus, size and clicks to our handlers.
 void ListenToPage(bool AListen) {
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -166,6 +260,10 @@ void ListenToPage(bool AListen) {
   emscripten_set_blur_callback(window, nullptr, EM_TRUE, AListen ? OnFocus : nullptr);
   emscripten_set_resize_callback(window, nullptr, EM_TRUE, AListen ? OnResize : nullptr);
   emscripten_set_mousedown_callback(Stage, nullptr, EM_TRUE, AListen ? OnMouseDown : nullptr);
+  emscripten_set_touchstart_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
+  emscripten_set_touchmove_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
+  emscripten_set_touchend_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
+  emscripten_set_touchcancel_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
 }
 
 void AttachPage() {
@@ -181,6 +279,7 @@ void DetachPage() {
   gPage.Attached = false;
   ListenToPage(false);
   std::memset(gPage.Keys, 0, sizeof gPage.Keys);
+  ReleaseTouchAndPads();
   gPage.QueueCount = 0;
 }
 
@@ -202,7 +301,9 @@ void Sleep(uint32_t) {}
 
 int16_t GetAsyncKeyState(int AVirtualKey) {
   if (AVirtualKey < 0 || AVirtualKey >= 256) return 0;
-  return gPage.Keys[AVirtualKey] ? static_cast<int16_t>(0x8000) : 0;
+  // Fingers and pads count only while the page has the focus, as the game reads the keyboard.
+  const bool held = gPage.Keys[AVirtualKey] || (gPage.Focused && input::Holds(HeldByTouchAndPads(), AVirtualKey));
+  return held ? static_cast<int16_t>(0x8000) : 0;
 }
 
 Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
@@ -254,14 +355,25 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
     return;
   const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
   if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
-  ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), gPage.Rgba.data(), static_cast<ptrdiff_t>(AWidth) * 4, AWidth,
-                   AHeight, plRgbx);
+  const int bands = (AHeight + BandRows - 1) / BandRows;
+  if (gPage.Changed.size() < static_cast<size_t>(bands)) gPage.Changed.resize(bands);
+  web::MarkConversion(false);
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(AWidth) * 4;
+  for (int band = 0; band < bands; ++band) {
+    const int top = band * BandRows;
+    gPage.Changed[band] =
+        ConvertBgr24To32Changed(ABitmap.Scanline(top), ABitmap.Stride(), gPage.Rgba.data() + top * stride, stride,
+                                AWidth, std::min(BandRows, AHeight - top), plRgbx);
+  }
+  web::MarkConversion(true);
   int cw = 0, ch = 0;
   GetClientSize(AWindow, cw, ch);
-  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch);
+  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch, gPage.Changed.data(), BandRows);
 }
 
 bool ProcessMessages() {
+  if (gHeld.EnterPasses > 0) --gHeld.EnterPasses;
+  if (gPage.Attached) SamplePads();
   bool handled = false;
   while (gPage.QueueCount > 0) {
     const TEvent event = gPage.Queue[gPage.QueueHead];
@@ -283,6 +395,8 @@ bool ProcessMessages() {
 void WaitMessage(uint32_t) {}
 
 const char* LastError() { return ""; }
+// The page's console takes every line at once.
+void ReportLine(const char* ALine) { std::fprintf(stderr, "%s\n", ALine); }
 
 // The browser's animation frame drives the passes; the loop outlives main, and the runtime with it.
 void RunMainLoop(bool (*APass)()) {

@@ -6,6 +6,7 @@
 
 #include "platform/neutral/handle_list.h"
 #include "platform/neutral/pixel_formats.h"
+#include "platform/win32/win32_pads.h"
 #include "platform/win32/win32_system.h"
 
 namespace os {
@@ -258,7 +259,10 @@ void Sleep(uint32_t AMilliseconds) {
 
 int16_t GetAsyncKeyState(int AVirtualKey) {
   if (AVirtualKey <= 0 || AVirtualKey > 0xFE) return 0;
-  return static_cast<int16_t>(::GetAsyncKeyState(AVirtualKey));
+  const auto state = static_cast<int16_t>(::GetAsyncKeyState(AVirtualKey));
+  // A pad counts only while one of our windows has the focus, as the game reads the keyboard.
+  if (!(state & 0x8000) && GetFocus() && win32::PadHolds(AVirtualKey)) return static_cast<int16_t>(0x8000);
+  return state;
 }
 
 // ---- Windows
@@ -352,6 +356,7 @@ void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeig
 }
 
 bool ProcessMessages() {
+  win32::PollPads();
   bool handled = false;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -374,12 +379,31 @@ void WaitMessage(uint32_t ATimeoutMs) {
 
 const char* LastError() { return gLastError.c_str(); }
 
+// A GUI program usually has no standard error at all; when it was given one, a pipe is switched to
+// not waiting for the one write, so a pipe nobody reads drops the line instead of holding the game.
+void ReportLine(const char* ALine) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  const std::string line = std::string(ALine) + "\r\n";
+  const DWORD type = GetFileType(err);
+  DWORD written = 0;
+  if (type == FILE_TYPE_PIPE) {
+    DWORD noWait = PIPE_NOWAIT, wait = PIPE_WAIT;
+    if (!SetNamedPipeHandleState(err, &noWait, nullptr, nullptr)) return;
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    SetNamedPipeHandleState(err, &wait, nullptr, nullptr);
+  } else if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) {
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+}
+
 void RunMainLoop(bool (*APass)()) {
   while (APass()) {
   }
 }
 
 void Shutdown() {
+  win32::ShutdownPads();
   if (gFineTimer) timeEndPeriod(1);
   gFineTimer = false;
   if (gMainThread) SetConsoleCtrlHandler(OnConsoleControl, FALSE);

@@ -240,8 +240,8 @@ async function main() {
     // blob: addresses are the tab's icon, made in the page from the module's own bytes.
     const origin = new URL(url).origin;
     const foreign = requests.filter((r) => !r.startsWith(`blob:${origin}/`) &&
-      (!r.startsWith(url) || !/\/(index\.html|gobrun\.js|gobrun\.wasm)?$/.test(new URL(r).pathname)));
-    check(foreign.length === 0, `the page asks for nothing but itself, gobrun.js and gobrun.wasm (${foreign.join(', ') || 'none else'})`);
+      (!r.startsWith(url) || !/\/(index\.html|gobrun\.js|gobrun\.wasm|input\.js|input\.css|install\.js|sw\.js|manifest\.json|gobrun-(128|256)\.png)?$/.test(new URL(r).pathname)));
+    check(foreign.length === 0, `the page asks for nothing but itself and its own files (${foreign.join(', ') || 'none else'})`);
   });
   if (failures) {
     console.log(`${failures} check(s) failed`);

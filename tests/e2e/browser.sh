@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # browser.sh -- the page in real headless Chromium: serves the built site on a free localhost port,
-# makes the native snapshots it is compared with, and runs browser.js (puppeteer-core).
+# makes the native snapshots it is compared with, and runs browser.js, then browser_touch.js (touch,
+# game pads, the installed page offline; puppeteer-core).
 # Usage: browser.sh SITE_DIR NATIVE_BUILD_DIR TEST_DIR
-#   SITE_DIR: the page, gobrun.js and gobrun.wasm; NATIVE_BUILD_DIR: holds gobrun_snapshot;
-#   TEST_DIR: a build folder for puppeteer-core (installed there by npm when missing).
+#   SITE_DIR: the page, gobrun.js, gobrun.wasm and the page's files; NATIVE_BUILD_DIR: holds
+#   gobrun_snapshot; TEST_DIR: a build folder for puppeteer-core (installed there by npm when
+#   missing), where the phone-sized page in play is left as phone-play.png.
 set -euo pipefail
 site=$(realpath "$1")
 native=$(realpath "$2")
@@ -13,9 +15,11 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-for f in index.html gobrun.js gobrun.wasm; do [ -f "$site/$f" ] || fail "$site has no $f"; done
-extra=$(find "$site" -mindepth 1 -not -name index.html -not -name gobrun.js -not -name gobrun.wasm)
-[ -z "$extra" ] || fail "the site holds more than the page, its .js and .wasm: $extra"
+# The page, its module, and the files of touch and of installing the page.
+files=(index.html gobrun.js gobrun.wasm input.js input.css install.js sw.js manifest.json gobrun-128.png gobrun-256.png)
+for f in "${files[@]}"; do [ -f "$site/$f" ] || fail "$site has no $f"; done
+extra=$(find "$site" -mindepth 1 $(printf -- '-not -name %s ' "${files[@]}"))
+[ -z "$extra" ] || fail "the site holds more than the page and its files: $extra"
 [ -x /usr/bin/chromium ] || fail "no /usr/bin/chromium (./test installs it)"
 if [ ! -f "$testdir/node_modules/puppeteer-core/package.json" ]; then
   command -v npm >/dev/null || fail "no npm to install puppeteer-core with"
@@ -35,7 +39,9 @@ for situation in intro title; do
 done
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$scratch/server.log" 2>&1 &
+# A copy is served: the install checks put a new build in it.
+cp -r "$site" "$scratch/site"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch/site" >"$scratch/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
@@ -44,3 +50,4 @@ for _ in $(seq 100); do
 done
 
 node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
+node "$here/browser_touch.js" "http://127.0.0.1:$port/" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"

@@ -2,7 +2,8 @@
 # windows.sh -- the Windows game (gobrun.exe) under Wine in Xvfb: a frameless, always-on-top,
 # centred 960 x 540 splash with its picture and title line, gone after about 3 s; then the
 # 1024 x 768 game window with the title screen, the maze after Enter, the stage letterboxed at
-# 1280 x 720, and a clean exit on Escape. There is no sound server, so the game runs mute. First,
+# 1280 x 720, and a clean exit on Escape; then once more with no XInput DLL to be had, to the title
+# screen and Escape. There is no sound server, so the game runs mute. First,
 # the unit tests built for Windows (gobrun_tests.exe beside the game) run on the headless back end,
 # the canvas against real GDI (gobrun_gdi_tests.exe), and the back end's own tests
 # (gobrun_win32_tests.exe) on the real winmm device and a sound server.
@@ -182,4 +183,19 @@ letterboxed "$l0" "$r0" "$l1" "$r1" "$t0" "$b0" "$t1" "$b1" || fail "stage not l
 
 # Escape closes the window and the program ends by itself, successfully.
 end_game "$win" 20 "the Windows game"
+
+# The pads' XInput DLL is asked for at run time, never at load time, so the game starts where the
+# system has none: Wine's own is turned off here (above, it was there, with no pad plugged in).
+if command -v i686-w64-mingw32-objdump >/dev/null; then
+  i686-w64-mingw32-objdump -p "$exe" | grep -qi 'DLL Name: xinput' && fail "gobrun.exe imports XInput at load time"
+fi
+timeout 60 wineserver -w || true
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4,xinput1_3,xinput9_1_0=" start_windows_game
+win=$(wait_size 1024 768 40) || fail "without XInput the game window did not appear: $(grep -v ALSA "$scratch/game.log" | head -5)"
+sleep 2.5
+import -window "$win" "$scratch/title-no-xinput.png"
+[ "$(count '#FFF03C' "$scratch/title-no-xinput.png" 400x100+312+140)" -ge 1000 ] ||
+  fail "without XInput the title screen is not shown"
+end_game "$win" 20 "the Windows game without XInput"
+echo "without XInput: the title screen, and Escape ends the game"
 echo "PASS windows"

@@ -9,6 +9,7 @@
 
 #include "platform/neutral/canvas.h"
 #include "platform/png/png.h"
+#include "tests/png_cases.h"
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST(Win32Png, FilesWithUnicodeNamesAreWrittenAndRead) {
   EXPECT_EQ(image.Width(), 3);
   EXPECT_FALSE(image.LoadFromFile(dir.string() + "\\missing.png"));
   std::filesystem::remove_all(dir);
+}
+
+// One answer from every coder: the Windows Imaging Component gives, for every case, the answer the
+// other coders give (kept in answers.txt).
+void ExpectTheAnswer(const std::map<std::string, std::string>& AAnswers, const std::string& AName,
+                     const std::vector<uint8_t>& AData) {
+  SCOPED_TRACE(AName);
+  TPngImage image;
+  const bool loaded = image.LoadFromMemory(AData);
+  const std::string answer = png_cases::Answer(loaded, image.Width(), image.Height(), image.Rgba());
+  const auto kept = AAnswers.find(AName);
+  ASSERT_NE(kept, AAnswers.end()) << "no answer kept";
+  EXPECT_EQ(answer, kept->second);
+}
+
+TEST(Win32Png, EveryCaseGetsTheAnswerOfTheOtherCoders) {
+  const std::map<std::string, std::string> answers = png_cases::ReadAnswers(GOBRUN_PNG_CASES_DIR "/answers.txt");
+  ASSERT_FALSE(answers.empty()) << "no answers in " GOBRUN_PNG_CASES_DIR;
+  for (const char* file : png_cases::Files)
+    ExpectTheAnswer(answers, file, png_cases::ReadFile(std::string(GOBRUN_PNG_CASES_DIR "/") + file));
+  for (const png_cases::TCase& c : png_cases::MadeUpCases()) ExpectTheAnswer(answers, c.Name, c.Data);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-// png_wic.cpp -- TPngImage, EncodePng and WriteWholeFile on the Windows Imaging Component.
+// png_wic.cpp -- the PNG coder on the Windows Imaging Component, and the PNG files on Windows.
 //
-// The system's decoder is lenient: it shows a picture cut short after its pixels, or one with a
-// damaged checksum. We take only whole, valid PNGs, so the chunk layout and every checksum are
-// checked here first, and the picture's size before anything is allocated for it.
+// The system's decoder is lenient and reads chunks we have no use for; it only ever gets the PNG
+// the shared half has checked and rebuilt.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/neutral/canvas.h"
+#include "platform/png/png_coder.h"
 
 // clang-format off
 #include "platform/win32/win32_system.h"
@@ -56,11 +55,11 @@ bool CreateFactory(TComRef<IWICImagingFactory>& AFactory) {
 }
 
 // The picture's frame behind a converter to blue-green-red-alpha, straight alpha: every system
-// since Vista converts any PNG to it. Only whole, valid PNGs within our bounds get this far.
+// since Vista converts any PNG to it.
 class TWicPicture {
  public:
   bool Open(std::span<const uint8_t> AData) {
-    if (!IsWholePng(AData) || AData.size() > 0xFFFFFFFFu || !CreateFactory(FFactory)) return false;
+    if (AData.size() > 0xFFFFFFFFu || !CreateFactory(FFactory)) return false;
     if (FAILED(FFactory->CreateStream(FStream.Out())) ||
         FAILED(FStream->InitializeFromMemory(const_cast<BYTE*>(AData.data()), static_cast<DWORD>(AData.size()))))
       return false;
@@ -69,9 +68,7 @@ class TWicPicture {
         FAILED(FDecoder->Initialize(FStream.Get(), WICDecodeMetadataCacheOnDemand)) ||
         FAILED(FDecoder->GetFrame(0, FFrame.Out())))
       return false;
-    if (FAILED(FFrame->GetSize(&FWidth, &FHeight)) || FWidth == 0 || FHeight == 0 || FWidth > PngMaxSide ||
-        FHeight > PngMaxSide || static_cast<int64_t>(FWidth) * FHeight > PngMaxPixels)
-      return false;
+    if (FAILED(FFrame->GetSize(&FWidth, &FHeight))) return false;
     return SUCCEEDED(FFactory->CreateFormatConverter(FConverter.Out())) &&
            SUCCEEDED(FConverter->Initialize(FFrame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                             nullptr, 0.0, WICBitmapPaletteTypeCustom));
@@ -94,67 +91,42 @@ class TWicPicture {
   UINT FWidth = 0, FHeight = 0;
 };
 
-// Reads a whole regular file on a disk; a pipe or a device could keep the read waiting forever.
-bool ReadRegularFile(const std::string& APath, std::vector<uint8_t>& AData) {
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& APath) {
+  // Only a file on a disk: a pipe or a device could keep the read waiting forever.
   const std::wstring path = win32::Utf8ToWide(APath);
   HANDLE handle =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
                        !(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
   CloseHandle(handle);
-  if (!regular) return false;
-  return ReadPngFileAndClose(_wfopen(path.c_str(), L"rb"), AData);
+  return regular ? _wfopen(path.c_str(), L"rb") : nullptr;
 }
 
-}  // namespace
+std::FILE* CreateFileForWriting(const std::string& APath) { return _wfopen(win32::Utf8ToWide(APath).c_str(), L"wb"); }
 
-bool TPngImage::LoadFromMemory(std::span<const uint8_t> AData) {
-  Clear();
+bool DecodeWithWic(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink) {
   TWicPicture picture;
-  if (!picture.Open(AData)) return false;
-  std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * picture.Height() * 4);
-  if (!picture.CopyRows(0, picture.Height(), pixels.data(), pixels.size())) return false;
-  for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-  return Adopt(static_cast<int>(picture.Width()), static_cast<int>(picture.Height()), std::move(pixels));
-}
-
-bool TPngImage::LoadFromFile(const std::string& APath) {
-  Clear();
-  std::vector<uint8_t> data;
-  return ReadRegularFile(APath, data) && LoadFromMemory(data);
-}
-
-bool LoadPngBitmap(std::span<const uint8_t> AData, TBitmap& ABitmap) {
-  ABitmap.SetSize(0, 0);
-  TWicPicture picture;
-  if (!picture.Open(AData)) return false;
-  // Straight into the bitmap a band of rows at a time: the alpha has to be laid over black, which
-  // the converter's own 24-bit output would simply drop.
-  const int width = static_cast<int>(picture.Width()), height = static_cast<int>(picture.Height());
-  ABitmap.SetSize(width, height);
+  if (!picture.Open(APng) || picture.Width() != static_cast<UINT>(AHeader.Width) ||
+      picture.Height() != static_cast<UINT>(AHeader.Height) || !ASink.Begin(AHeader.Width, AHeader.Height))
+    return false;
+  // A band of rows at a time into the sink, which lays the alpha over black itself where it
+  // should: the converter's own 24-bit output would simply drop it.
   const UINT bandRows = 16;
-  std::vector<uint8_t> band(static_cast<size_t>(width) * 4 * bandRows);
+  std::vector<uint8_t> band(static_cast<size_t>(picture.Width()) * 4 * bandRows);
   for (UINT first = 0; first < picture.Height(); first += bandRows) {
     const UINT rows = std::min(bandRows, picture.Height() - first);
-    if (!picture.CopyRows(first, rows, band.data(), band.size())) {
-      ABitmap.SetSize(0, 0);
-      return false;
-    }
+    if (!picture.CopyRows(first, rows, band.data(), band.size())) return false;
     for (UINT r = 0; r < rows; ++r)
-      RgbaToBgrOverBlack(band.data() + static_cast<size_t>(r) * width * 4, width, 2,
-                         ABitmap.Scanline(static_cast<int>(first + r)), 3);
+      ASink.Put(0, static_cast<int>(first + r), 1, AHeader.Width,
+                band.data() + static_cast<size_t>(r) * picture.Width() * 4, 2);
   }
   return true;
 }
 
-bool LoadPngBitmapFromFile(const std::string& APath, TBitmap& ABitmap) {
-  ABitmap.SetSize(0, 0);
-  std::vector<uint8_t> data;
-  return ReadRegularFile(APath, data) && LoadPngBitmap(data, ABitmap);
-}
-
-std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
+std::vector<uint8_t> EncodeWithWic(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
   std::vector<uint8_t> out;
   if (AWidth <= 0 || AHeight <= 0 || AWidth > PngMaxSide || AHeight > PngMaxSide ||
       (AChannels != 3 && AChannels != 4) || APixels.size() < static_cast<size_t>(AWidth) * AHeight * AChannels)
@@ -194,6 +166,12 @@ std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span
   return out;
 }
 
-bool WriteWholeFile(const std::string& APath, std::span<const uint8_t> AData) {
-  return WritePngFileAndClose(_wfopen(win32::Utf8ToWide(APath).c_str(), L"wb"), AData);
+#ifndef GOBRUN_PNG_SECOND_CODER
+bool DecodeWithCoder(std::span<const uint8_t> APng, const TPngHeader& AHeader, TPngSink& ASink) {
+  return DecodeWithWic(APng, AHeader, ASink);
 }
+
+std::vector<uint8_t> EncodePng(int AWidth, int AHeight, int AChannels, std::span<const uint8_t> APixels) {
+  return EncodeWithWic(AWidth, AHeight, AChannels, APixels);
+}
+#endif
