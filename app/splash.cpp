@@ -35,6 +35,9 @@ TSplashForm::TSplashForm(const std::string& AGameTitle, const std::string& AVers
 }
 
 void TSplashForm::CreateSplash(const std::string& AGameTitle, const std::string& AVersion, uint32_t ADurationMs) {
+  // Named for the taskbars and switchers that list it even so.
+  Caption = "GobRun";
+  SplashScreen = true;
   BorderStyle = bsNone;
   Position = poScreenCenter;
   Color = 0x00000000;

@@ -1,6 +1,7 @@
 # packaging.cmake -- what a packager takes: the license, the manual page and the software-centre
-# metadata installed with the game, and CPack's Debian package (Linux) and zip (Windows).
-#   cmake --install BUILD --strip --prefix P;  cd BUILD && cpack -G DEB  (or -G ZIP in build-win32)
+# metadata installed with the game, and CPack's zip for Windows. The Debian package is built from
+# debian/ by dpkg-buildpackage, which calls this build.
+#   cmake --install BUILD --strip --prefix P;  cd build-win32 && cpack -G ZIP
 
 # Packages carry the project's version, the one the splash shows; the manual page, the metainfo
 # and the Windows readme are written from their sources with it.
@@ -12,7 +13,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   # One folder: the self-contained executable with its license and a few lines on how to play.
   install(TARGETS gobrun RUNTIME DESTINATION .)
-  install(FILES LICENSE DESTINATION .)
+  # Notepad before Windows 10 shows Unix line ends as one long line, and wants an extension.
+  configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   configure_file(resources/windows-readme.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 elseif(GOBRUN_SDL)
@@ -25,34 +28,20 @@ elseif(GOBRUN_SDL)
   install(FILES ${GOBRUN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   configure_file(docs/gobrun.6 ${GOBRUN_DOC_OUT}/gobrun.6 @ONLY)
 
-  # Debian's conventions: manual pages and changelogs gzipped without a time stamp, the license
-  # as a machine-readable copyright file (which calls the MIT license Expat).
+  # Debian's conventions: manual pages and changelogs gzipped without a time stamp, and the
+  # machine-readable copyright file; the changelog and the copyright file are the source package's
+  # own (debian/), so a package built either way carries the same.
   find_program(GOBRUN_GZIP gzip REQUIRED)
   add_custom_command(OUTPUT ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog ${GOBRUN_DOC_OUT}/changelog
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog ${GOBRUN_DOC_OUT}/changelog
     COMMAND ${GOBRUN_GZIP} -9nkf ${GOBRUN_DOC_OUT}/gobrun.6
     COMMAND ${GOBRUN_GZIP} -9nf ${GOBRUN_DOC_OUT}/changelog
-    DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6 resources/debian/changelog
+    DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6 debian/changelog
     VERBATIM)
   add_custom_target(gobrun_docs ALL DEPENDS ${GOBRUN_DOC_OUT}/gobrun.6.gz ${GOBRUN_DOC_OUT}/changelog.gz)
 
-  file(READ LICENSE GOBRUN_LICENSE)
-  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE}")
-  string(REGEX REPLACE "\n+$" "" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE_TERMS}")
-  string(REPLACE "\n" "\n " GOBRUN_LICENSE_TERMS " ${GOBRUN_LICENSE_TERMS}")
-  string(REPLACE "\n \n" "\n .\n" GOBRUN_LICENSE_TERMS "${GOBRUN_LICENSE_TERMS}")
-  file(WRITE ${GOBRUN_DOC_OUT}/copyright
-    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-    "Upstream-Name: GobRun\n"
-    "Upstream-Contact: ${GOBRUN_MAINTAINER}\n"
-    "Source: ${GOBRUN_HOMEPAGE}\n\n"
-    "Files: *\n"
-    "Copyright: 2026 the GobRun team\n"
-    "License: Expat\n${GOBRUN_LICENSE_TERMS}\n")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
-
   install(FILES ${GOBRUN_DOC_OUT}/gobrun.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${GOBRUN_DOC_OUT}/copyright ${GOBRUN_DOC_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gobrun)
+  install(FILES debian/copyright ${GOBRUN_DOC_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gobrun)
 endif()
 
 set(CPACK_PACKAGE_NAME gobrun)
@@ -69,29 +58,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build.*/")
 
+# The Debian package is the source package's (debian/, dpkg-buildpackage), built with the
+# distribution's own flags; CPack makes only the Windows zip.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME gobrun-${PROJECT_VERSION}-win32)
-else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GOBRUN_MAINTAINER}")
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GOBRUN_HOMEPAGE})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The splash's title line is set in whatever scalable font fontconfig finds.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
-  # The long description under the summary: CPack indents its lines and marks the blank one.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Steer Gob, a round fellow with an opening mouth, through a maze of 28 by 31
-tiles, eating 240 dots and 4 power pellets while four ghosts hunt you. A power
-pellet turns the ghosts blue for a few seconds, and then Gob can eat them. A
-bonus fruit appears twice per stage, each cleared maze starts a faster stage,
-and an extra life comes every 10,000 points.
-
-Keyboard only: arrow keys or W/A/S/D steer, Enter or Space start a game,
-Escape quits. Every picture and sound is made while the game runs.")
 endif()
 include(CPack)

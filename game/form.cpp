@@ -7,7 +7,10 @@
 
 namespace {
 constexpr double MaxTimeStep = 0.05;  // a stall never advances the game by more than this
-}
+// Below this the stage is a smudge between its bars, and the window hard to grab again.
+constexpr int SmallestClientWidth = 320;
+constexpr int SmallestClientHeight = 240;
+}  // namespace
 
 TForm1::TForm1() { FormCreate(); }
 
@@ -17,6 +20,8 @@ void TForm1::FormCreate() {
   rtl::Randomize();
   // FAudioLock is ready from construction, before InitAudio opens the device.
   Caption = "GobRun";
+  MinClientWidth = SmallestClientWidth;
+  MinClientHeight = SmallestClientHeight;
   SetClientWidth(StageWidth);  // may already raise a resize: PresentFrame finds no bitmaps yet
   SetClientHeight(StageHeight);
   Color = 0x00000000;

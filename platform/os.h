@@ -58,6 +58,12 @@ struct WindowParams {
   bool Frameless = false;  // no caption bar or border, not resizable
   bool TopMost = false;
   bool Hidden = true;  // created hidden; ShowWindow shows it centred on the screen
+  // The program's start-up picture: kept off the taskbar and typed a splash where the system
+  // has such a type (X11); Windows keeps the window as its frame and stacking make it.
+  bool Splash = false;
+  // The smallest client area the user can size a framed window to (0: no limit of ours).
+  int MinClientWidth = 0;
+  int MinClientHeight = 0;
 };
 
 // nullptr when no window can be made (no display): the caller reports and gives up.
@@ -125,9 +131,10 @@ uint32_t WaveOutClose(WaveOutHandle ADevice);
 std::span<const uint8_t> FindResource(const char* AName);
 // Full path of the running executable (empty when unknown).
 std::string ExecutablePath();
-// Gives AWindow the icon held in the PNG APng (any size; 32 bits per pixel keeps its transparency).
-// Nothing happens when the PNG cannot be read.
-void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng);
+// Gives AWindow the icon held in AIcon: one PNG (any size; 32 bits per pixel keeps its
+// transparency), or an icon file of PNG images, every size of which the system may choose from.
+// Nothing happens when no picture in it can be read.
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> AIcon);
 
 // ---- Main loop -------------------------------------------------------------------------------
 // Runs APass until it returns false: natively a plain loop that returns when it ends; in the

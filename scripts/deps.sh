@@ -21,25 +21,33 @@ ensure_packages() {
 
 # What building and running the game needs.
 GOBRUN_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
-  libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
+  libx11-dev libpng-dev zlib1g-dev fonts-dejavu-core fontconfig)
 # What the tests need on top: the test and benchmark libraries, a virtual X display with key
-# injection and screenshots, sound tools and a private sound server, clang for the fuzzer, stb_image
-# as a second PNG coder; and for the package check the Debian package tools, the metadata
-# validators, the manual page renderer and the zip tools.
-GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev xvfb xauth xdotool x11-utils imagemagick sox
-  pulseaudio pulseaudio-utils clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils groff zip unzip file strace
-  linux-perf)
+# injection, keyboard layouts and screenshots, sound tools and a private sound server, clang for the
+# fuzzer, stb_image as a second PNG coder, python3 and curl for the scripts' own helpers and the web
+# server's check; and for the package check the Debian package tools (the source package's build
+# with debhelper), the metadata validators, the manual page renderer and the zip tools.
+GOBRUN_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev xvfb xauth xdotool x11-utils x11-xkb-utils
+  xkb-data imagemagick sox pulseaudio pulseaudio-utils clang libclang-rt-14-dev python3 curl dpkg-dev
+  debhelper fakeroot lintian appstream desktop-file-utils groff zip unzip file strace linux-perf)
 # The Windows build and its test: the mingw-w64 i686 cross compiler, Wine to run it, and a sound
 # server for its wave-out device.
 GOBRUN_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 pulseaudio)
-# The browser build and its test: Debian's Emscripten, the stb_image decoder for the splash, Node
-# (with npm, for the test driver puppeteer-core, installed into the build tree) and Chromium.
-GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs chromium)
+# The browser build: Debian's Emscripten, the stb_image decoder for the splash and Node (which
+# emcc runs). Serving it takes only python3.
+GOBRUN_WEB_PACKAGES=(emscripten libstb-dev nodejs)
+# The browser test on top: Chromium, driven by puppeteer-core (installed by npm into the build tree).
+GOBRUN_WEB_TEST_PACKAGES=(chromium)
 
 # The browser build (the preset "web" of CMakePresets.json, which also gives emcc the Node and
 # Python it needs): the page, gobrun.js, gobrun.wasm and the page's own files in build-web/,
 # nothing else; CMake's own tree in build-web-cmake/. Usage: build_web [JOBS]
 build_web() {
-  cmake --preset web >/dev/null
-  cmake --build --preset web -j"${1:-$(nproc)}"
+  # Two builds of one tree at once would write the same files: the second waits for the first.
+  mkdir -p build-web-cmake
+  (
+    flock 9 || exit 1
+    # Chained, not left to set -e: a caller may test this function's status, which turns that off.
+    cmake --preset web >/dev/null && cmake --build --preset web -j"${1:-$(nproc)}"
+  ) 9>build-web-cmake/.build.lock
 }

@@ -37,6 +37,9 @@ os::Window* TForm::Handle() {
     params.Frameless = BorderStyle == bsNone;
     params.TopMost = FormStyle == fsStayOnTop;
     params.Hidden = true;
+    params.Splash = SplashScreen;
+    params.MinClientWidth = MinClientWidth;
+    params.MinClientHeight = MinClientHeight;
     FWindow = os::CreateWindow(params, this);
     FCreateFailed = FWindow == nullptr;
   }

@@ -74,6 +74,11 @@ class TForm : protected os::WindowEvents {
   TPosition Position = poScreenCenter;
   bool KeyPreview = false;
   int ModalResult = mrNone;
+  // A start-up picture rather than a window to work in: no taskbar entry of its own.
+  bool SplashScreen = false;
+  // The smallest client area the user can size a sizeable form to (0: no limit).
+  int MinClientWidth = 0;
+  int MinClientHeight = 0;
 
   void SetClientWidth(int AWidth);
   void SetClientHeight(int AHeight);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-// sdl_resources.cpp: sets a window's icon from a PNG; os::SetWindowIcon in sdl_os.cpp, which owns
-// the window record, calls it.
-void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> APng);
+// sdl_resources.cpp: sets a window's icon from a PNG or an icon file of PNGs (os::SetWindowIcon);
+// os::SetWindowIcon in sdl_os.cpp, which owns the window record, calls it.
+void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> AIcon);
 
 // sdl_text.cpp: ends SDL_ttf, then fontconfig, in the reverse order of their start; os::Shutdown
 // calls it before SDL_Quit.

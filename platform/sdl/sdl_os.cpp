@@ -35,6 +35,8 @@ std::string gLastError;
 bool gHeldOver[SDL_NUM_SCANCODES] = {};
 
 constexpr const char* NoDisplay = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+// Docks and switchers match a window to its launcher by this: the desktop entry's ID.
+constexpr const char* DesktopId = "io.github.gobrun.gobrun";
 
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -42,6 +44,10 @@ bool EnsureVideo() {
   // system's own framebuffer (shared memory on X11) copies each frame without allocating. The
   // environment may still ask for the other.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The window class (X11) and app ID (Wayland), which SDL reads only from these at its start.
+  // One the user has set stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", DesktopId, 0);
   // With no display named at all there is nothing to probe, and probing would let the windowing
   // libraries print their own complaints before ours.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -91,6 +97,9 @@ bool LayoutOf(const SDL_PixelFormat& AFormat, TPixelLayout& ALayout) {
   return true;
 }
 
+// Letters are keys by their place, as SDL's scancodes are: W/A/S/D steer from the same four keys
+// whatever the layout prints on them (Z/Q/S/D on a French keyboard); arrows, Enter and the rest have
+// one place anyway.
 SDL_Scancode ScancodeOf(int AVirtualKey) {
   if (AVirtualKey >= 'A' && AVirtualKey <= 'Z') return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (AVirtualKey - 'A'));
   if (AVirtualKey >= '1' && AVirtualKey <= '9') return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (AVirtualKey - '1'));
@@ -185,13 +194,19 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   flags |= AParams.Frameless ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
   if (AParams.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   if (AParams.Hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (AParams.Splash) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  // The window type is read only while the window is made.
+  if (AParams.Splash) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_SPLASH");
   const int w = AParams.ClientWidth > 0 ? AParams.ClientWidth : 1;
   const int h = AParams.ClientHeight > 0 ? AParams.ClientHeight : 1;
   SDL_Window* sdl = SDL_CreateWindow(AParams.Caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (AParams.Splash) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
   if (!sdl) {
     gLastError = SDL_GetError();
     return nullptr;
   }
+  if (!AParams.Frameless && AParams.MinClientWidth > 0 && AParams.MinClientHeight > 0)
+    SDL_SetWindowMinimumSize(sdl, AParams.MinClientWidth, AParams.MinClientHeight);
   Window* window = new Window;
   window->Sdl = sdl;
   window->Id = SDL_GetWindowID(sdl);
@@ -303,8 +318,8 @@ void Shutdown() {
   SDL_Quit();
 }
 
-void SetWindowIcon(Window* AWindow, std::span<const uint8_t> APng) {
-  if (AWindow) SetSdlWindowIcon(AWindow->Sdl, APng);
+void SetWindowIcon(Window* AWindow, std::span<const uint8_t> AIcon) {
+  if (AWindow) SetSdlWindowIcon(AWindow->Sdl, AIcon);
 }
 
 }  // namespace os

@@ -17,7 +17,9 @@ struct Window {
   DWORD ExStyle = 0;
   bool Ready = false;         // events flow only once CreateWindow has returned
   bool SizingByCall = false;  // SetClientSize reports its own resize, once
-  HICON Icon = nullptr;       // from SetWindowIcon; the class carries the executable's icon otherwise
+  int MinClientWidth = 0;     // the least client area the user can size it to (0: the system's)
+  int MinClientHeight = 0;
+  HICON Icon = nullptr;  // from SetWindowIcon; the class carries the executable's icon otherwise
   // What presenting copies from: a 32-bit DIB section selected into a memory DC, re-made only when
   // the presented size changes.
   HDC PresentDc = nullptr;
@@ -52,6 +54,8 @@ void RecordError(const char* AWhat) {
 
 os::Window* WindowOf(HWND AHwnd) { return reinterpret_cast<os::Window*>(GetWindowLongPtrW(AHwnd, GWLP_USERDATA)); }
 
+SIZE OuterSize(const os::Window& AWindow, int AWidth, int AHeight);
+
 LRESULT CALLBACK WindowProc(HWND AHwnd, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
   if (AMessage == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(ALParam);
@@ -80,6 +84,16 @@ LRESULT CALLBACK WindowProc(HWND AHwnd, UINT AMessage, WPARAM AWParam, LPARAM AL
     case WM_KEYDOWN:
       if (live) window->Events->OnKeyDown(static_cast<int>(AWParam));
       return 0;
+    case WM_GETMINMAXINFO:
+      // The least tracking size is the outer one: the frame around the least client area.
+      if (window && window->MinClientWidth > 0 && window->MinClientHeight > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(ALParam);
+        const SIZE least = OuterSize(*window, window->MinClientWidth, window->MinClientHeight);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.cx);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.cy);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY: SetWindowLongPtrW(AHwnd, GWLP_USERDATA, 0); break;
     default: break;
   }
@@ -273,6 +287,10 @@ Window* CreateWindow(const WindowParams& AParams, WindowEvents* AEvents) {
   window->Events = AEvents;
   window->Style = AParams.Frameless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
   window->ExStyle = AParams.TopMost ? WS_EX_TOPMOST : 0;
+  if (!AParams.Frameless) {
+    window->MinClientWidth = AParams.MinClientWidth;
+    window->MinClientHeight = AParams.MinClientHeight;
+  }
   const SIZE outer = OuterSize(*window, AParams.ClientWidth, AParams.ClientHeight);
   const std::wstring caption = win32::Utf8ToWide(AParams.Caption ? AParams.Caption : "");
   window->Hwnd = CreateWindowExW(window->ExStyle, WindowClassName, caption.c_str(), window->Style, 0, 0, outer.cx,

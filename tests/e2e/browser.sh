@@ -38,16 +38,20 @@ for situation in intro title; do
   "$native/gobrun_snapshot" "$situation" "$scratch/$situation.png" || fail "no native $situation snapshot"
 done
 
+# Served as ./run web serves it, from a free port on: the address it prints answers at once.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # A copy is served: the install checks put a new build in it.
 cp -r "$site" "$scratch/site"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch/site" >"$scratch/server.log" 2>&1 &
+python3 "$here/../../scripts/serve_web.py" "$scratch/site" "$port" >"$scratch/server.out" 2>"$scratch/server.log" &
 server_pid=$!
+url=""
 for _ in $(seq 100); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start"
+  url=$(grep -o 'http://[^ ]*' "$scratch/server.out" || true)
+  [ -n "$url" ] && break
+  kill -0 "$server_pid" 2>/dev/null || fail "the web server did not start: $(cat "$scratch/server.log")"
   sleep 0.1
 done
+[ -n "$url" ] || fail "the web server printed no address"
 
-node "$here/browser.js" "http://127.0.0.1:$port/" "$scratch" "$testdir/node_modules"
-node "$here/browser_touch.js" "http://127.0.0.1:$port/" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"
+node "$here/browser.js" "$url" "$scratch" "$testdir/node_modules"
+node "$here/browser_touch.js" "$url" "$scratch/site" "$testdir/node_modules" "$testdir/phone-play.png"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # package.sh -- what a packager gets: the manual page renders without warnings, the desktop entry
-# and the AppStream metainfo validate offline, the Debian package holds exactly the game's files
-# with its dependencies and passes lintian without errors or warnings, the game installed from it
+# and the AppStream metainfo validate offline, the Debian source package (debian/) builds with
+# dpkg-buildpackage and the distribution's flags into a package that holds exactly the game's files
+# with its dependencies, at the version the game carries, and passes lintian without errors,
+# warnings or hardening tags, the game installed from it
 # fails cleanly without a display and runs mute without a sound device, and the Windows zip holds
-# the stripped self-contained exe with LICENSE and README.txt.
+# the stripped self-contained exe with LICENSE.txt and README.txt, both with Windows line ends, and a
+# version record that names its maker and copyright.
 # Usage: package.sh BUILD_DIR [WINDOWS_BUILD_DIR]   (the second defaults to the preset's, build-win32)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -16,7 +19,7 @@ win=${2:-$windows_build}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 id=io.github.gobrun.gobrun
-for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb cpack unzip file; do
+for tool in groff desktop-file-validate appstreamcli lintian dpkg-deb dpkg-buildpackage dh cpack unzip file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./test installs it)"
 done
 
@@ -32,17 +35,30 @@ desktop-file-validate "$root/resources/$id.desktop" >"$scratch/desktop.out" 2>&1
 validate_metainfo() {
   appstreamcli validate --no-net --pedantic "$1" >"$scratch/appstream.out" 2>&1 ||
     fail "metainfo does not validate: $(cat "$scratch/appstream.out")"
-  ! grep -E '^[EWIP]: ' "$scratch/appstream.out" || fail "metainfo: $(cat "$scratch/appstream.out")"
+  # <developer id> is AppStream 1.0's; Debian 12's AppStream 0.16 does not know the tag yet.
+  ! grep -E '^[EWIP]: ' "$scratch/appstream.out" | grep -v '^I: [^ ]* unknown-tag developer$' ||
+    fail "metainfo: $(cat "$scratch/appstream.out")"
 }
 validate_metainfo "$build/docs/$id.metainfo.xml"
 echo "sources: manual page, desktop entry and metainfo are clean"
 
-# ---- The Debian package.
+# ---- The Debian package, from the source package: built as a packager would, in a copy of the
+# sources (dpkg-buildpackage builds in the tree and writes the packages beside it).
+# debian/changelog must hold a version of its own: the project's, which the game shows.
+changelog=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+[ "$changelog" = "$version" ] || fail "debian/changelog is at $changelog, the project at $version"
+src=$scratch/src/gobrun-$version
+mkdir -p "$src"
+tar --exclude='./build*' --exclude=./.git --exclude='./obj-*' --exclude=./debian/gobrun \
+  --exclude=./debian/.debhelper -C "$root" -cf - . | tar -C "$src" -xf -
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$scratch/dpkg.log" 2>&1) ||
+  fail "dpkg-buildpackage: $(tail -n 30 "$scratch/dpkg.log")"
 arch=$(dpkg --print-architecture)
-deb=$build/gobrun_${version}_${arch}.deb
-rm -f "$deb"
-(cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || fail "cpack -G DEB: $(tail -n 20 "$scratch/cpack.log")"
-[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+deb=$scratch/src/gobrun_${version}_${arch}.deb
+[ -f "$deb" ] || fail "dpkg-buildpackage made no $(basename "$deb")"
+# The distribution's flags reached the compiler (fortified, stack-protected) and the linker.
+grep -q -- '-D_FORTIFY_SOURCE=2 .*-Werror' "$scratch/dpkg.log" || fail "the build did not use dpkg-buildflags' CXXFLAGS"
+grep -q -- '-Wl,-z,relro -Wl,-z,now' "$scratch/dpkg.log" || fail "the build did not use dpkg-buildflags' LDFLAGS"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = gobrun ] || fail "package name is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "package version is $(field Version), not the game's $version"
@@ -61,7 +77,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$scratch/fil
   echo "-rw-r--r-- ./usr/share/applications/$id.desktop"
   echo "-rw-r--r-- ./usr/share/doc/gobrun/changelog.gz"
   echo "-rw-r--r-- ./usr/share/doc/gobrun/copyright"
-  for n in 128 16 24 256 32 48 64; do echo "-rw-r--r-- ./usr/share/icons/hicolor/${n}x${n}/apps/gobrun.png"; done
+  for n in 128 16 24 256 32 48 64; do echo "-rw-r--r-- ./usr/share/icons/hicolor/${n}x${n}/apps/$id.png"; done
   echo "-rw-r--r-- ./usr/share/man/man6/gobrun.6.gz"
   echo "-rw-r--r-- ./usr/share/metainfo/$id.metainfo.xml"
 } | sort -k2 >"$scratch/expected"
@@ -72,6 +88,7 @@ lintian -I -E --pedantic "$deb" 2>/dev/null >"$scratch/lintian.out" || true
 echo "lintian:"
 sed 's/^/  /' "$scratch/lintian.out"
 ! grep -qE '^[EW]: ' "$scratch/lintian.out" || fail "lintian reports errors or warnings"
+! grep -q hardening "$scratch/lintian.out" || fail "lintian finds the hardening incomplete"
 
 # ---- What it installs, unpacked as dpkg would.
 dest=$scratch/root
@@ -81,12 +98,17 @@ file -b "$game" | grep -q ', stripped' || fail "the game is not stripped: $(file
 desktop-file-validate "$dest/usr/share/applications/$id.desktop" || fail "the installed desktop entry is not valid"
 validate_metainfo "$dest/usr/share/metainfo/$id.metainfo.xml"
 grep -qx "Exec=gobrun" "$dest/usr/share/applications/$id.desktop" || fail "the desktop entry does not start gobrun"
+grep -qx "Icon=$id" "$dest/usr/share/applications/$id.desktop" || fail "the desktop entry's icon is not named $id"
+newest=$(grep -o '<release version="[^"]*"' "$dest/usr/share/metainfo/$id.metainfo.xml" | head -n 1 | cut -d'"' -f2)
+[ "$newest" = "$version" ] || fail "the metainfo's newest release is $newest, not the package's $version"
 zcat "$dest/usr/share/man/man6/gobrun.6.gz" | groff -man -ww -Tutf8 2>&1 >/dev/null | grep . && fail "installed manual page warns"
 zcat "$dest/usr/share/doc/gobrun/changelog.gz" | head -n 1 | grep -q "^gobrun ($version)" ||
   fail "the changelog does not start at $version"
 grep -q '^License: Expat$' "$dest/usr/share/doc/gobrun/copyright" || fail "the copyright file names no license"
-grep -q 'Permission is hereby granted, free of charge' "$dest/usr/share/doc/gobrun/copyright" ||
-  fail "the copyright file lacks the license text"
+# Its license text is LICENSE's, line for line (DEP-5 indents it and marks blank lines with a dot).
+diff <(sed '1,/^Copyright/d' "$root/LICENSE" | sed '/./,$!d') \
+  <(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$dest/usr/share/doc/gobrun/copyright") >&2 ||
+  fail "the copyright file's license text is not LICENSE's (above)"
 
 # Without a display: the game's own one line, nothing else, and exit status 1; never a hang or a crash.
 status=0
@@ -120,8 +142,8 @@ else
   [ -f "$zip" ] || fail "cpack made no $(basename "$zip")"
   top=gobrun-$version-win32
   unzip -Z1 "$zip" | grep -v '/$' | sort >"$scratch/zip.files"
-  printf '%s\n' "$top/LICENSE" "$top/README.txt" "$top/gobrun.exe" | sort >"$scratch/zip.expected"
-  diff -u "$scratch/zip.expected" "$scratch/zip.files" >&2 || fail "the zip holds other files than exe, LICENSE, README.txt"
+  printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/gobrun.exe" | sort >"$scratch/zip.expected"
+  diff -u "$scratch/zip.expected" "$scratch/zip.files" >&2 || fail "the zip holds other files than exe, LICENSE.txt, README.txt"
   unzip -l "$zip"
   unzip -q "$zip" -d "$scratch/win"
   exe=$scratch/win/$top/gobrun.exe
@@ -131,8 +153,15 @@ else
   i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u >"$scratch/dlls"
   grep -vxE '(kernel32|user32|gdi32|winmm|ole32|oleaut32|windowscodecs|msvcrt|advapi32|shell32|comctl32)\.dll' \
     "$scratch/dlls" && fail "the exe needs a library Windows does not have (above)"
-  cmp -s "$root/LICENSE" "$scratch/win/$top/LICENSE" || fail "the zip's LICENSE is not the project's"
-  grep -q $'\r$' "$scratch/win/$top/README.txt" || fail "README.txt lacks Windows line ends"
+  cmp -s "$root/LICENSE" <(tr -d '\r' <"$scratch/win/$top/LICENSE.txt") || fail "the zip's LICENSE.txt is not the project's"
+  for f in LICENSE.txt README.txt; do
+    ! grep -qv $'\r$' "$scratch/win/$top/$f" || fail "$f has lines without a Windows line end"
+  done
+  # The version record's strings are UTF-16.
+  strings -e l "$exe" >"$scratch/exe.strings"
+  for key in CompanyName LegalCopyright ProductName FileVersion; do
+    grep -qx "$key" "$scratch/exe.strings" || fail "the exe's version record has no $key"
+  done
   echo "zip: $(basename "$zip"), exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <"$scratch/dlls")"
 fi
 echo "PASS package"

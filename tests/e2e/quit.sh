@@ -14,7 +14,10 @@ start_game() { launch_game --default-signal=INT SDL_AUDIODRIVER=dummy; }
 expect_quit() {
   local deadline=$((SECONDS + 10)) rc=0
   while kill -0 "$game_pid" 2>/dev/null; do
-    [ -z "$(xdotool search --name '^GobRun$' 2>/dev/null || true)" ] || fail "$1: the game window opened"
+    local id
+    for id in $(xdotool search --name '^GobRun$' 2>/dev/null || true); do
+      ! not_splash "$id" || fail "$1: the game window opened"
+    done
     [ "$SECONDS" -lt "$deadline" ] || fail "$1: the program is still running"
     sleep 0.02
   done

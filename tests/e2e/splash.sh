@@ -13,11 +13,11 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in games/gobrun share/applications/io.github.gobrun.gobrun.desktop; do [ -f "$prefix/$f" ] || fail "install left out $f"; done
 for n in 16 24 32 48 64 128 256; do
-  icon=$prefix/share/icons/hicolor/${n}x${n}/apps/gobrun.png
+  icon=$prefix/share/icons/hicolor/${n}x${n}/apps/io.github.gobrun.gobrun.png
   [ "$(identify -format '%w %h %[channels]' "$icon" 2>/dev/null)" = "$n $n srgba" ] ||
     fail "no ${n} x ${n} icon with alpha installed"
 done
-grep -qx 'Icon=gobrun' "$prefix/share/applications/io.github.gobrun.gobrun.desktop" || fail "the desktop entry names no icon"
+grep -qx 'Icon=io.github.gobrun.gobrun' "$prefix/share/applications/io.github.gobrun.gobrun.desktop" || fail "the desktop entry names no icon"
 game=$prefix/games/gobrun
 convert -size 64x36 xc:red "$prefix/games/splash.png"
 

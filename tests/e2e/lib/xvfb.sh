@@ -14,11 +14,13 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+# start_xvfb [XVFB_OPTIONS...]
 start_xvfb() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (./test installs it)"
   # The server picks a free display number itself and writes it to us: scripts that start
   # together can never land on one display.
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
+  rm -f "$scratch/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp "$@" 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take a while to bring the server up: wait up to 30 s, polling.
   local deadline=$((SECONDS + 30)) n=""
@@ -33,12 +35,22 @@ start_xvfb() {
   done
   fail "Xvfb did not start (display ${n:-unknown})"
 }
-# wait_window NAME_REGEX SECONDS: prints the id of the first visible window whose name matches.
+# not_splash ID: whether the window exists and is not the splash, which bears the game's name too:
+# the splash is typed one (SDL on X11), or asks for no frame (Motif decorations 0: Wine; SDL sets
+# no frame hints while no window manager has made their atom).
+not_splash() {
+  local props
+  props=$(xprop -id "$1" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS 2>/dev/null) || return 1
+  ! grep -qE '_NET_WM_WINDOW_TYPE_SPLASH|_MOTIF_WM_HINTS.*= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' <<<"$props"
+}
+# wait_window NAME_REGEX SECONDS: prints the id of the first visible window but the splash whose
+# name matches.
 wait_window() {
   local i id
   for i in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+      not_splash "$id" && { echo "$id"; return 0; }
+    done
     sleep 0.1
   done
   return 1
