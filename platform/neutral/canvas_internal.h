@@ -75,6 +75,9 @@ inline int64_t CeilDiv(int64_t A, int64_t B) { return -FloorDiv(-A, B); }
 
 // AA * AA < AB * AC for values below 2^63, without overflow.
 inline bool SquareLess(uint64_t AA, uint64_t AB, uint64_t AC) {
+  // Products that fit in 64 bits, as for figures of the game's size, are multiplied as they are:
+  // a 128-bit product is a library call on 32-bit targets (wasm32 among them).
+  if (std::bit_width(AA) <= 32 && std::bit_width(AB) + std::bit_width(AC) <= 64) return AA * AA < AB * AC;
 #ifdef __SIZEOF_INT128__
   using u128 = unsigned __int128;
   return static_cast<u128>(AA) * AA < static_cast<u128>(AB) * AC;
@@ -232,24 +235,25 @@ class TThinEllipse {
 
 // A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
 // corner is (-w/2, -w/2) about the point (w/2 rounded down). Row r of the box spans columns
-// Lo[r]..Hi[r] about the point.
-struct TCap {
+// Lo[r]..Hi[r] about the point. The caps of the game's narrow pens are worked out once, on first
+// use; a wider pen's in the cap itself.
+class TCap {
+ public:
   int64_t W, H;
-  int64_t Lo[MaxPenWidth], Hi[MaxPenWidth];
-  explicit TCap(int64_t AW) : W(AW), H(AW / 2) {
-    const TThinEllipse cap(-H, -H, W - H, W - H);
-    for (int64_t r = 0; r < W; ++r) {
-      const int64_t reach = cap.Reach(std::llabs(2 * (r - H) - cap.Cy()));
-      Lo[r] = (cap.Cx() - reach) >> 1;
-      Hi[r] = (cap.Cx() + reach) >> 1;
-    }
-  }
+  const int32_t* Lo;
+  const int32_t* Hi;
+  explicit TCap(int64_t AW);
+  TCap(const TCap&) = delete;
+  TCap& operator=(const TCap&) = delete;
   // Paints row AY of the cap about (APX, APY), if the row is one of its own.
   void Row(const TTarget& AT, const TPixelBox& AClip, int64_t AY, int64_t APX, int64_t APY,
            const TSpanColor& AColor) const {
     const int64_t r = AY - APY + H;
     if (r >= 0 && r < W) AT.Span(AClip, AY, APX + Lo[r], APX + Hi[r], AColor);
   }
+
+ private:
+  int32_t FLo[MaxPenWidth], FHi[MaxPenWidth];  // for pens wider than the cached ones
 };
 
 // The body of a slanted wide line as GDI draws it (canvas_lines.cpp): a parallelogram along the

@@ -187,6 +187,41 @@ int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
 // The parallelogram's sides lie off the segment by the half-width normal n = w/2 (dy, -dx) / |d|
 // taken the way it points right: that side rounded strictly outwards (to the next whole number
 // beyond, even from a whole one), the other side's -n rounded half away from zero.
+namespace {
+
+// The rows of the cap of a pen of width AW (see TCap).
+void MakeCapRows(int64_t AW, int32_t* ALo, int32_t* AHi) {
+  const int64_t h = AW / 2;
+  const TThinEllipse cap(-h, -h, AW - h, AW - h);
+  for (int64_t r = 0; r < AW; ++r) {
+    const int64_t reach = cap.Reach(std::llabs(2 * (r - h) - cap.Cy()));
+    ALo[r] = static_cast<int32_t>((cap.Cx() - reach) >> 1);
+    AHi[r] = static_cast<int32_t>((cap.Cx() + reach) >> 1);
+  }
+}
+
+}  // namespace
+
+canvas_internal::TCap::TCap(int64_t AW) : W(AW), H(AW / 2) {
+  constexpr int CachedWidth = 16;
+  struct TCachedCaps {
+    int32_t Lo[CachedWidth + 1][CachedWidth], Hi[CachedWidth + 1][CachedWidth];
+  };
+  static const TCachedCaps cached = [] {
+    TCachedCaps c{};
+    for (int w = 1; w <= CachedWidth; ++w) MakeCapRows(w, c.Lo[w], c.Hi[w]);
+    return c;
+  }();
+  if (AW <= CachedWidth) {
+    Lo = cached.Lo[AW];
+    Hi = cached.Hi[AW];
+  } else {
+    MakeCapRows(AW, FLo, FHi);
+    Lo = FLo;
+    Hi = FHi;
+  }
+}
+
 TParallelogram::TParallelogram(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW) {
   const int64_t dx = AX1 - AX0, dy = AY1 - AY0, len2 = dx * dx + dy * dy;
   const int64_t sy = (dy > 0 ? -dx : dx) > 0 ? 1 : -1;  // the sign of the right-pointing normal's y

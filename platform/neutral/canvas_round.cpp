@@ -1,4 +1,6 @@
 // canvas_round.cpp -- Ellipse, Pie and Chord: an elliptic band cut by rays or a chord line.
+#include <array>
+
 #include "platform/neutral/canvas_internal.h"
 
 using namespace canvas_internal;
@@ -294,106 +296,234 @@ void DrawThinEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
   }
 }
 
-// An Ellipse with a pen of width w >= 2 as GDI draws it: the width-1 figure of the box, its
-// outline walked pixel by pixel round the centre as a closed polyline stroked by the wide pen (a
-// round cap at every pixel, a parallelogram across every diagonal step), the rest of the figure
-// taking the brush. A 1 x 1 box is a single cap.
+// The parallelogram of a one-pixel diagonal step of a pen of width w <= N (canvas_lines.cpp), the
+// same at every pixel: its rows about the step's start for each of the four directions, and one
+// empty row for no step (NoStep).
+template <int N>
+struct TStepShapes {
+  static constexpr int NoStep = 4;
+  static constexpr int MaxRows = N + 4;  // a step is at most w + 4 rows deep
+  int64_t Top[NoStep + 1] = {};
+  int Rows[NoStep + 1] = {};
+  int32_t First[NoStep + 1][MaxRows] = {}, Last[NoStep + 1][MaxRows] = {};
+  int64_t Low = 0, High = 0;  // the rows reached about the start, over all four
+  void Make(int64_t AW) {
+    for (int d = 0; d < 4; ++d) {
+      const TParallelogram step(0, 0, d & 1 ? 1 : -1, d & 2 ? 1 : -1, AW);
+      Top[d] = step.Top();
+      Rows[d] = static_cast<int>(step.Bottom() - step.Top());
+      for (int i = 0; i < Rows[d]; ++i) {
+        int64_t x0, x1;
+        if (!step.Row(Top[d] + i, x0, x1)) x0 = 1, x1 = 0;
+        First[d][i] = static_cast<int32_t>(x0);
+        Last[d][i] = static_cast<int32_t>(x1);
+      }
+      Low = std::min(Low, Top[d]);
+      High = std::max(High, Top[d] + Rows[d] - 1);
+    }
+    Top[NoStep] = 0;
+    Rows[NoStep] = 1;
+    First[NoStep][0] = 1;
+    Last[NoStep][0] = 0;
+  }
+};
+
+// The pens of the game are narrow; their steps are worked out once, the first time one is drawn.
+constexpr int SmallPen = 16;
+const TStepShapes<SmallPen>& SmallPenSteps(int64_t AW) {
+  static const auto steps = [] {
+    std::array<TStepShapes<SmallPen>, SmallPen - 1> s;
+    for (int w = 2; w <= SmallPen; ++w) s[w - 2].Make(w);
+    return s;
+  }();
+  return steps[AW - 2];
+}
+
+// An Ellipse with a pen of width w >= 2 (w <= N) as GDI draws it: the width-1 figure of the box,
+// its outline walked pixel by pixel round the centre as a closed polyline stroked by the wide pen
+// (a round cap at every pixel, a parallelogram across every diagonal step), the rest of the
+// figure taking the brush. A 1 x 1 box is a single cap.
+// The walk goes clockwise from the top: down the right half (the columns from the centre on), up
+// the left half (its mirror image less the middle column). In each outline row it covers one run
+// of pixels, whose caps make one span per cap row; the diagonal steps are those between runs. So
+// each outline row's runs and steps are worked out once, and each row of the bitmap is its brush
+// span and then the union of the pen's spans from the outline rows within reach, merged.
+template <int N>
 class TWideEllipse {
  public:
   TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
-               const TSpanColor& APen)
-      : T(AT), Clip(AClip), E(AE), Cap(ACap), Pen(APen) {
-    // The parallelogram of a diagonal step is the same at every pixel: its rows about the step's
-    // start, for each of the four directions, worked out once.
-    for (int d = 0; d < 4; ++d) {
-      const TParallelogram step(0, 0, d & 1 ? 1 : -1, d & 2 ? 1 : -1, Cap.W);
-      FStepTop[d] = step.Top();
-      FStepRows[d] = static_cast<int>(step.Bottom() - step.Top());
-      for (int i = 0; i < FStepRows[d]; ++i) {
-        int64_t x0, x1;
-        if (!step.Row(FStepTop[d] + i, x0, x1)) x0 = 1, x1 = 0;
-        FStepFirst[d][i] = static_cast<int32_t>(x0);
-        FStepLast[d][i] = static_cast<int32_t>(x1);
-      }
-    }
-  }
+               const TStepShapes<N>& ASteps, const TSpanColor& APen, const TSpanColor& ABrush, int64_t AT0, int64_t AB)
+      : T(AT),
+        Clip(AClip),
+        E(AE),
+        Cap(ACap),
+        Steps(ASteps),
+        Pen(APen),
+        Brush(ABrush),
+        FTop(AT0),
+        FBottom(AB - 1),
+        FStart((AE.Cx() + 1) >> 1),
+        // The outline rows y - FBehind .. y + FAhead can reach row y.
+        FBehind(std::max(ACap.W - 1 - ACap.H, ASteps.High)),
+        FAhead(std::max(ACap.H, -ASteps.Low)) {}
 
-  // Walks the outline clockwise from the top: the right half down, the left half up; only points
-  // whose caps can reach the clip are stroked, so a huge figure costs what its visible part does.
-  void Stroke(int64_t AT0, int64_t AB) {
-    const int64_t m = Cap.W + 2;
-    const int64_t y0 = std::max(AT0, Clip.Y0 - m), y1 = std::min(AB - 1, Clip.Y1 + m);
-    const int64_t start = (E.Cx() + 1) >> 1;  // the first column of the right half
-    // Each row's end is worked out once per half, carried along as the rows go by.
-    int64_t above = RightEnd(y0 - 1, AT0, AB), here = RightEnd(y0, AT0, AB);
-    for (int64_t y = y0; y <= y1; ++y) {
-      const int64_t below = RightEnd(y + 1, AT0, AB);
-      Row(y, start, here, std::min(above, below), false);
-      above = here;
-      here = below;
+  void Stroke() {
+    const int64_t first = std::max(FTop, Clip.Y0 - FBehind);
+    if (first > FBottom) return;
+    // The sliding window of row ends and runs the outline rows are worked out from.
+    for (int i = 0; i < 5; ++i) FEnds[i] = RightEnd(first - 2 + i);
+    for (int i = 0; i < 3; ++i) FRuns[i] = RunOf(FEnds[i], FEnds[i + 1], FEnds[i + 2]);
+    FDone = first - 1;
+    FCentre = first;
+    const int64_t cx = E.Cx();
+    for (int64_t y = Clip.Y0; y <= Clip.Y1; ++y) {
+      const int64_t lo = std::max(FTop, y - FBehind), hi = std::min(FBottom, y + FAhead);
+      int n = 0;
+      for (int64_t yo = lo; yo <= hi; ++yo) {
+        const TOutlineRow& o = Outline(yo);
+        // Without branches: which spans a row takes varies too irregularly to be predicted.
+        const int64_t r = y - yo + Cap.H;
+        const bool capRow = static_cast<uint64_t>(r) < static_cast<uint64_t>(Cap.W);
+        const int64_t k = capRow ? r : 0, lf = LeftFirstColumn(o.Rf);
+        Add(n, o.Rf + Cap.Lo[k], o.Rt + Cap.Hi[k], capRow);
+        Add(n, cx - o.Rt + Cap.Lo[k], cx - lf + Cap.Hi[k], capRow && lf <= o.Rt);
+        AddStep(n, y, yo, o.DownX, o.Dirs & 15);
+        AddStep(n, y, yo, o.UpX, o.Dirs >> 4);
+      }
+      // The brush under the width-1 figure's row (the outline's own row, so worked out already).
+      if (y >= FTop && y <= FBottom) {
+        const int64_t end = Outline(y).Rt;
+        T.Span(Clip, y, cx - end, end, Brush);
+      }
+      Fill(y, n);
     }
-    int64_t below = RightEnd(y1 + 1, AT0, AB);
-    here = RightEnd(y1, AT0, AB);
-    for (int64_t y = y1; y >= y0; --y) {
-      const int64_t up = RightEnd(y - 1, AT0, AB);
-      Row(y, start, here, std::min(up, below), true);
-      below = here;
-      here = up;
-    }
-    if (FHasFirst && FHasPrev) Step(FFirstX, FFirstY, false);
   }
 
  private:
-  int64_t RightEnd(int64_t AY, int64_t AT0, int64_t AB) const {
-    if (AY < AT0 || AY >= AB) return INT64_MIN / 2;
+  static constexpr int NoStep = TStepShapes<N>::NoStep;
+  struct TRun {
+    int64_t Rf, Rt;  // the right half's columns; the left half's are their mirror image
+  };
+  // A row's runs and the diagonal steps that start on it: down the right half (or across to the
+  // left half at the bottom) and up the left half (or back to the start at the top). Dirs holds
+  // their directions, 4 bits each, NoStep for none.
+  struct TOutlineRow {
+    int32_t Rf, Rt, DownX, UpX;
+    uint8_t Dirs;
+  };
+
+  int64_t RightEnd(int64_t AY) const {
+    if (AY < FTop || AY > FBottom) return INT32_MIN / 2;
     return (E.Cx() + E.Reach(std::llabs(2 * AY - E.Cy()))) >> 1;
   }
-  // The outline pixels of row AY on the right half (or, mirrored, the left): from past the nearer
-  // neighbouring row's end ANear to the row's own end ATo, in the walk's order.
-  void Row(int64_t AY, int64_t AStart, int64_t ATo, int64_t ANear, bool ALeft) {
-    const int64_t to = ATo;
-    const int64_t from = std::min(std::max(AStart, ANear + 1), to);
-    const int64_t m = Cap.W + 2;
-    const int64_t lo = std::max(from, ALeft ? E.Cx() - Clip.X1 - m : Clip.X0 - m);
-    const int64_t hi = std::min(to, ALeft ? E.Cx() - Clip.X0 + m : Clip.X1 + m);
-    // Going down the right half, rows above the middle run outwards and rows below it inwards;
-    // going up the left half, the other way round.
-    const bool outwards = (2 * AY <= E.Cy()) != ALeft;
-    for (int64_t i = 0; i <= hi - lo; ++i) {
-      const int64_t x = outwards ? lo + i : hi - i;
-      if (ALeft && 2 * x == E.Cx()) continue;  // the middle column belongs to the right half
-      Step(ALeft ? E.Cx() - x : x, AY, true);
-    }
+  // From past the nearer neighbouring row's end to the row's own end.
+  TRun RunOf(int64_t AAbove, int64_t AHere, int64_t ABelow) const {
+    return {std::min(std::max(FStart, std::min(AAbove, ABelow) + 1), AHere), AHere};
   }
-  void Step(int64_t AX, int64_t AY, bool ACap) {
-    if (FHasPrev && std::llabs(AX - FPrevX) == 1 && std::llabs(AY - FPrevY) == 1) {
-      const int d = (AX > FPrevX ? 1 : 0) | (AY > FPrevY ? 2 : 0);
-      for (int i = 0; i < FStepRows[d]; ++i) {
-        const int64_t y = FPrevY + FStepTop[d] + i;
-        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, FPrevX + FStepFirst[d][i], FPrevX + FStepLast[d][i], Pen);
+  // The left half leaves out the middle column, which belongs to the right half.
+  int64_t LeftFirstColumn(int64_t ARf) const { return ARf + (2 * ARf == E.Cx()); }
+  // Going down the right half, rows above the middle run outwards and rows below it inwards;
+  // going up the left half (in unmirrored columns), the other way round.
+  int64_t RightFirst(const TRun& AR, int64_t AY) const { return 2 * AY <= E.Cy() ? AR.Rf : AR.Rt; }
+  int64_t RightLast(const TRun& AR, int64_t AY) const { return 2 * AY <= E.Cy() ? AR.Rt : AR.Rf; }
+  int64_t LeftFirst(const TRun& AR, int64_t AY) const { return 2 * AY > E.Cy() ? LeftFirstColumn(AR.Rf) : AR.Rt; }
+  int64_t LeftLast(const TRun& AR, int64_t AY) const { return 2 * AY > E.Cy() ? AR.Rt : LeftFirstColumn(AR.Rf); }
+  bool LeftEmpty(const TRun& AR) const { return LeftFirstColumn(AR.Rf) > AR.Rt; }
+
+  // Outline row AY, worked out when first asked for (rows are asked for in order).
+  const TOutlineRow& Outline(int64_t AY) {
+    while (FDone < AY) {
+      ++FDone;
+      if (FDone > FCentre) {
+        // Slide the window on by a row, to be centred on row FDone.
+        FCentre = FDone;
+        for (int i = 0; i < 4; ++i) FEnds[i] = FEnds[i + 1];
+        FEnds[4] = RightEnd(FDone + 2);
+        FRuns[0] = FRuns[1];
+        FRuns[1] = FRuns[2];
+        FRuns[2] = RunOf(FEnds[2], FEnds[3], FEnds[4]);
       }
+      FRing[FDone & RingMask] = MakeRow(FDone, FRuns[0], FRuns[1], FRuns[2]);
     }
-    if (ACap)
-      for (int64_t r = 0; r < Cap.W; ++r) {
-        const int64_t y = AY - Cap.H + r;
-        if (y >= Clip.Y0 && y <= Clip.Y1) T.Span(Clip, y, AX + Cap.Lo[r], AX + Cap.Hi[r], Pen);
+    return FRing[AY & RingMask];
+  }
+
+  TOutlineRow MakeRow(int64_t AY, const TRun& AUp, const TRun& AHere, const TRun& ADown) const {
+    const int64_t cx = E.Cx();
+    int64_t downX = 0, upX = 0;
+    int downD = NoStep, upD = NoStep;
+    auto diagonal = [](int64_t AFrom, int64_t ATo, bool AGoingDown, int64_t& AX, int& AD) {
+      if (std::llabs(ATo - AFrom) != 1) return;
+      AX = AFrom;
+      AD = (ATo > AFrom ? 1 : 0) | (AGoingDown ? 2 : 0);
+    };
+    if (AY < FBottom) {
+      diagonal(RightLast(AHere, AY), RightFirst(ADown, AY + 1), true, downX, downD);
+    } else if (AY > FTop && LeftEmpty(AHere) && !LeftEmpty(AUp)) {
+      diagonal(RightLast(AHere, AY), cx - LeftFirst(AUp, AY - 1), false, downX, downD);
+    }
+    if (AY > FTop && !LeftEmpty(AHere)) {
+      const int64_t from = cx - LeftLast(AHere, AY);
+      if (!LeftEmpty(AUp))
+        diagonal(from, cx - LeftFirst(AUp, AY - 1), false, upX, upD);
+      else if (AY - 1 == FTop)
+        diagonal(from, RightFirst(AUp, AY - 1), false, upX, upD);
+    }
+    return {static_cast<int32_t>(AHere.Rf), static_cast<int32_t>(AHere.Rt), static_cast<int32_t>(downX),
+            static_cast<int32_t>(upX), static_cast<uint8_t>(downD | upD << 4)};
+  }
+
+  // The span is written whatever AKeep says, and counted only if kept.
+  void Add(int& AN, int64_t AX0, int64_t AX1, bool AKeep) {
+    FSpans[AN] = {static_cast<int32_t>(AX0), static_cast<int32_t>(AX1)};
+    AN += AKeep;
+  }
+  // The row AY of a diagonal step from (AX, AStepY) in direction AD, if it has one.
+  void AddStep(int& AN, int64_t AY, int64_t AStepY, int64_t AX, int AD) {
+    const int64_t i = AY - AStepY - Steps.Top[AD];
+    const bool in = static_cast<uint64_t>(i) < static_cast<uint64_t>(Steps.Rows[AD]);
+    const int64_t k = in ? i : 0;
+    const int32_t x0 = Steps.First[AD][k], x1 = Steps.Last[AD][k];
+    Add(AN, AX + x0, AX + x1, in && x0 <= x1);
+  }
+  // Fills the union of the row's spans.
+  void Fill(int64_t AY, int AN) {
+    if (AN == 0) return;
+    std::sort(FSpans, FSpans + AN, [](const TSpan& a, const TSpan& b) { return a.X0 < b.X0; });
+    int64_t x0 = FSpans[0].X0, x1 = FSpans[0].X1;
+    for (int i = 1; i < AN; ++i) {
+      if (FSpans[i].X0 > x1 + 1) {
+        T.Span(Clip, AY, x0, x1, Pen);
+        x0 = FSpans[i].X0;
       }
-    if (!FHasFirst) FFirstX = AX, FFirstY = AY, FHasFirst = true;
-    FPrevX = AX, FPrevY = AY, FHasPrev = true;
+      x1 = std::max<int64_t>(x1, FSpans[i].X1);
+    }
+    T.Span(Clip, AY, x0, x1, Pen);
   }
 
   const TTarget& T;
   const TPixelBox& Clip;
   const TThinEllipse& E;
   const TCap& Cap;
-  const TSpanColor& Pen;
-  // A parallelogram of a 1-pixel pen-wide step spans at most w + 4 rows.
-  static constexpr int MaxStepRows = MaxPenWidth + 4;
-  int64_t FStepTop[4];
-  int FStepRows[4];
-  int32_t FStepFirst[4][MaxStepRows], FStepLast[4][MaxStepRows];
-  bool FHasPrev = false, FHasFirst = false;
-  int64_t FPrevX = 0, FPrevY = 0, FFirstX = 0, FFirstY = 0;
+  const TStepShapes<N>& Steps;
+  const TSpanColor &Pen, &Brush;
+  const int64_t FTop, FBottom;  // the figure's rows
+  const int64_t FStart;         // the first column of the right half
+  const int64_t FBehind, FAhead;
+  // The outline rows within reach of the bitmap row being filled: a step reaches about 0.36 w + 3
+  // rows either way, a cap w / 2, so the window is at most w + 3 rows (as measured for every width up to 1024).
+  static constexpr int64_t RingMask = std::bit_ceil(unsigned{N + 8}) - 1;
+  TOutlineRow FRing[RingMask + 1];
+  int64_t FDone = 0;    // the last outline row worked out
+  int64_t FCentre = 0;  // the row the window below is centred on
+  int64_t FEnds[5];     // the right ends of rows FCentre - 2 .. FCentre + 2
+  TRun FRuns[3];        // the runs of rows FCentre - 1 .. FCentre + 1
+  // A row's spans: two caps and two steps at most per outline row within reach, and room for one
+  // more written but not kept.
+  struct TSpan {
+    int32_t X0, X1;
+  };
+  TSpan FSpans[4 * (N + 3) + 1];
 };
 
 void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
@@ -405,14 +535,14 @@ void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
   TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
   if (!AT.Clip(clip)) return;
   const TThinEllipse e(AL, AT0, AR, AB);
-  if (AR - AL > 1 || AB - AT0 > 1) {
-    // The brush under the whole width-1 figure; the pen's stroke covers its outline.
-    for (int64_t y = std::max(AT0, clip.Y0); y <= std::min(AB - 1, clip.Y1); ++y) {
-      const int64_t reach = e.Reach(std::llabs(2 * y - e.Cy()));
-      AT.Span(clip, y, (e.Cx() - reach) >> 1, (e.Cx() + reach) >> 1, ABrush);
-    }
+  // (A 1 x 1 box's brush pixel lies under its cap.)
+  if (AW <= SmallPen) {
+    TWideEllipse<SmallPen>(AT, clip, e, cap, SmallPenSteps(AW), APen, ABrush, AT0, AB).Stroke();
+  } else {
+    TStepShapes<MaxPenWidth> steps;
+    steps.Make(AW);
+    TWideEllipse<MaxPenWidth>(AT, clip, e, cap, steps, APen, ABrush, AT0, AB).Stroke();
   }
-  TWideEllipse(AT, clip, e, cap, APen).Stroke(AT0, AB);
 }
 
 // Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
