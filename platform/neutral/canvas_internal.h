@@ -46,17 +46,24 @@ inline TSpanColor MakeSpanColor(TColor AColor) {
 // Fills APixels pixels from AP on; the caller has clipped. The pattern is the same from any
 // pixel on, so the last store may overlap the one before it instead of branching on the rest.
 inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
-  // The pattern is read into locals first: the stores cannot be taken to change them.
-  uint64_t w[3];
-  std::memcpy(w, AColor.Words, 24);
+  // The pattern is read into locals first: the stores cannot be taken to change them. Word by
+  // word, as it was written: one wide load of two word-sized stores is not forwarded and stalls.
+  const uint64_t w0 = AColor.Words[0], w1 = AColor.Words[1], w2 = AColor.Words[2];
+  const uint64_t w[3] = {w0, w1, w2};
   if (APixels >= 8) {
     if (AColor.Flat && APixels >= 32) {
       std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
       return;
     }
     uint8_t* const last = AP + (APixels - 8) * 3;
-    for (; AP < last; AP += 24) std::memcpy(AP, w, 24);
-    std::memcpy(last, w, 24);
+    for (; AP < last; AP += 24) {
+      std::memcpy(AP, &w0, 8);
+      std::memcpy(AP + 8, &w1, 8);
+      std::memcpy(AP + 16, &w2, 8);
+    }
+    std::memcpy(last, &w0, 8);
+    std::memcpy(last + 8, &w1, 8);
+    std::memcpy(last + 16, &w2, 8);
   } else if (APixels >= 4) {
     std::memcpy(AP, w, 12);
     std::memcpy(AP + (APixels - 4) * 3, w, 12);

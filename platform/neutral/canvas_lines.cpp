@@ -142,8 +142,26 @@ void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
               const TSpanColor& AColor) {
   const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
   const int64_t h = ACap.H, w = ACap.W;
-  TPixelBox clip{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
+  const TPixelBox whole{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
+  TPixelBox clip = whole;
   if (!AT.Clip(clip)) return;
+  if (clip.X0 == whole.X0 && clip.Y0 == whole.Y0 && clip.X1 == whole.X1 && clip.Y1 == whole.Y1) {
+    // All of it inside, as for every wall: rows straight from the cap table, stepping by the stride.
+    uint8_t* row = AT.At(xa, whole.Y0);
+    if (ya == yb) {
+      const int64_t length = xb - xa + 1;
+      for (int64_t r = 0; r < w; ++r, row += AT.Stride)
+        FillSpan(row + ACap.Lo[r] * 3, length + ACap.Hi[r] - ACap.Lo[r], AColor);
+      return;
+    }
+    for (int64_t r = 0; r < h; ++r, row += AT.Stride)
+      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
+    FillBlock(row - h * 3, AT.Stride, yb - ya + 1, w, AColor);
+    row = AT.At(xa, yb + 1);
+    for (int64_t r = h + 1; r < w; ++r, row += AT.Stride)
+      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
+    return;
+  }
   if (ya == yb) {
     // Across the line every row is a cap row, reaching past both ends.
     for (int64_t y = clip.Y0; y <= clip.Y1; ++y)
