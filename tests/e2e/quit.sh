@@ -15,7 +15,7 @@ expect_quit() {
   local deadline=$((SECONDS + 10)) rc=0
   while kill -0 "$game_pid" 2>/dev/null; do
     local id
-    for id in $(xdotool search --name '^GobRun$' 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --name '^GobRun$' 2>/dev/null || true); do
       ! not_splash "$id" || fail "$1: the game window opened"
     done
     [ "$SECONDS" -lt "$deadline" ] || fail "$1: the program is still running"

@@ -20,7 +20,9 @@ start_xvfb() {
   # The server picks a free display number itself and writes it to us: scripts that start
   # together can never land on one display.
   rm -f "$scratch/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp "$@" 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
+  # -noreset: a server that resets as its last client leaves (a game that has just ended) refuses
+  # or drops the next connections for a moment, so a check run then reads a window that is half gone.
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset "$@" 3>"$scratch/xvfb.display" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take a while to bring the server up: wait up to 30 s, polling.
   local deadline=$((SECONDS + 30)) n=""
