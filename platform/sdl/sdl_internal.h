@@ -15,9 +15,11 @@ void SetSdlWindowIcon(SDL_Window* AWindow, std::span<const uint8_t> AIcon);
 void ShutdownSdlText();
 
 // sdl_pads.cpp: the game pads. StartSdlPads starts SDL's game controller subsystem once a window is
-// made; HandleSdlPadEvent opens and closes pads as they come and go; SdlPadKeys is what every open
-// pad holds (input::THeldKey bits); os::Shutdown calls ShutdownSdlPads before SDL_Quit.
+// made; HandleSdlPadEvent opens and closes pads as they come and go; SampleSdlPads reads every open
+// pad once a pass of the message loop, and SdlPadKeys is what they held then (input::THeldKey
+// bits); os::Shutdown calls ShutdownSdlPads before SDL_Quit.
 void StartSdlPads();
 void HandleSdlPadEvent(const SDL_Event& AEvent);
+void SampleSdlPads();
 uint8_t SdlPadKeys();
 void ShutdownSdlPads();

@@ -287,6 +287,8 @@ bool ProcessMessages() {
     Dispatch(event);
     handled = true;
   }
+  // Once a pass, after the events have updated them: the keys are read several times a frame.
+  SampleSdlPads();
   return handled;
 }
 

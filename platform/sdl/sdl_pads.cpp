@@ -11,6 +11,7 @@ namespace {
 
 bool gStarted = false;
 std::vector<SDL_GameController*> gPads;  // grows only when a pad is plugged in
+uint8_t gKeys = 0;                       // what they held when last sampled
 
 SDL_JoystickID InstanceOf(SDL_GameController* APad) {
   return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(APad));
@@ -57,7 +58,7 @@ void HandleSdlPadEvent(const SDL_Event& AEvent) {
     Close(AEvent.cdevice.which);  // an instance id
 }
 
-uint8_t SdlPadKeys() {
+void SampleSdlPads() {
   uint8_t keys = 0;
   for (SDL_GameController* pad : gPads) {
     input::TPadState state;
@@ -71,13 +72,16 @@ uint8_t SdlPadKeys() {
     state.StickY = Axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
     keys |= input::PadKeys(state);
   }
-  return keys;
+  gKeys = keys;
 }
+
+uint8_t SdlPadKeys() { return gKeys; }
 
 void ShutdownSdlPads() {
   for (SDL_GameController* pad : gPads) SDL_GameControllerClose(pad);
   gPads.clear();
   gPads.shrink_to_fit();
+  gKeys = 0;
   if (gStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   gStarted = false;
 }

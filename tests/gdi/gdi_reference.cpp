@@ -7,14 +7,24 @@
 #include <cstdio>
 #include <cstring>
 
-TGdiSurface::TGdiSurface(int AWidth, int AHeight) : FWidth(AWidth), FHeight(AHeight), FStride((AWidth * 3 + 3) & ~3) {
+namespace {
+
+// A 24-bit DIB, top-down like TBitmap, rows padded to 4 bytes.
+BITMAPINFO TopDown24(int AWidth, int AHeight) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = AWidth;
-  info.bmiHeader.biHeight = -AHeight;  // top-down, like TBitmap
+  info.bmiHeader.biHeight = -AHeight;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
+TGdiSurface::TGdiSurface(int AWidth, int AHeight) : FWidth(AWidth), FHeight(AHeight), FStride((AWidth * 3 + 3) & ~3) {
+  const BITMAPINFO info = TopDown24(AWidth, AHeight);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -71,13 +81,7 @@ void TGdiSurface::Draw(const TCanvasOp& AOp, const TBitmap* ASource) {
     case TCanvasOp::okStretchDraw:
     case TCanvasOp::okDraw:
       if (ASource && ASource->Width() > 0 && ASource->Height() > 0) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = ASource->Width();
-        info.bmiHeader.biHeight = -ASource->Height();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TopDown24(ASource->Width(), ASource->Height());
         void* bits = nullptr;
         HDC src = CreateCompatibleDC(dc);
         HBITMAP bitmap = CreateDIBSection(src, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
