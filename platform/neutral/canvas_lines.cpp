@@ -287,6 +287,19 @@ void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, i
   }
 }
 
+void canvas_internal::PenLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+                              const TSpanColor& AColor) {
+  if (AW <= 1) {
+    ThinLine(AT, AX0, AY0, AX1, AY1, AColor);
+    return;
+  }
+  const TCap cap(AW);
+  if (AX0 == AX1 || AY0 == AY1)
+    AxisLine(AT, AX0, AY0, AX1, AY1, cap, AColor);
+  else
+    SlantedLine(AT, AX0, AY0, AX1, AY1, cap, AColor);
+}
+
 void TCanvas::MoveTo(int AX, int AY) {
   Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
   FPenX = AX;
@@ -302,14 +315,5 @@ void TCanvas::LineTo(int AX, int AY) {
   if (target.Width <= 0 || target.Height <= 0) return;
   const int width = std::min(Pen.Width, MaxPenWidth);
   if (!BringNear(x0, y0, x1, y1, FBitmap.Width(), FBitmap.Height(), width)) return;
-  const TSpanColor color = MakeSpanColor(Pen.Color);
-  if (width <= 1) {
-    ThinLine(target, x0, y0, x1, y1, color);
-    return;
-  }
-  const TCap cap(width);
-  if (x0 == x1 || y0 == y1)
-    AxisLine(target, x0, y0, x1, y1, cap, color);
-  else
-    SlantedLine(target, x0, y0, x1, y1, cap, color);
+  PenLine(target, x0, y0, x1, y1, width, MakeSpanColor(Pen.Color));
 }

@@ -198,7 +198,7 @@ TEST(GdiShapes, CirclesMatch) {
 }
 
 // The rays of a Pie and a Chord in every direction, on the axes and between them.
-TEST(GdiShapes, DISABLED_PieAndChordRaysMatch) {
+TEST(GdiShapes, PieAndChordRaysMatch) {
   std::vector<std::vector<TCanvasOp>> cases;
   for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
     for (const int pen : {1, 2})
@@ -214,7 +214,7 @@ TEST(GdiShapes, DISABLED_PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
-TEST(GdiShapes, DISABLED_DegenerateShapesMatch) {
+TEST(GdiShapes, DegenerateShapesMatch) {
   ExpectAlike({{Op(TCanvasOp::okEllipse, 1, 20, 20, 20, 30)},
                {Op(TCanvasOp::okEllipse, 1, 20, 20, 30, 20)},
                {Op(TCanvasOp::okEllipse, 1, 30, 30, 20, 20)},
@@ -283,10 +283,7 @@ TEST_P(GdiFrames, SnapshotSituationMatches) {
 
 std::string SituationName(const ::testing::TestParamInfo<std::string_view>& AInfo) { return std::string(AInfo.param); }
 
-// The frames with a Pie or a Chord (Gob, the ghosts' heads, the life icons) do not match yet.
-INSTANTIATE_TEST_SUITE_P(Situations, GdiFrames, ::testing::Values(SituationNames[0]), SituationName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Situations, GdiFrames,
-                         ::testing::ValuesIn(std::begin(SituationNames) + 1, std::end(SituationNames)), SituationName);
+INSTANTIATE_TEST_SUITE_P(Situations, GdiFrames, ::testing::ValuesIn(SituationNames), SituationName);
 
 // ---- The stretch ---------------------------------------------------------------------------------
 
