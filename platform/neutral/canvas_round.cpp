@@ -303,12 +303,11 @@ inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
 
 // The angle of (AX, AY), not both 0, which lies in the closed quarter AQ.
 TQuarterAngle InQuarter(int AQ, int64_t AX, int64_t AY) {
-  for (int i = 0; i < AQ; ++i) {
-    std::swap(AX, AY);  // a quarter turn clockwise: (x, y) -> (y, -x)
-    AY = -AY;
-  }
-  if (AX == 0) return {AQ + 1, AY, 0};  // on the quarter's far edge: the next quarter's start
-  return {AQ, AX, AY};
+  // Turned clockwise by AQ quarter turns, (x, y) -> (y, -x) each.
+  const int64_t x = AQ == 0 ? AX : AQ == 1 ? AY : AQ == 2 ? -AX : -AY;
+  const int64_t y = AQ == 0 ? AY : AQ == 1 ? -AX : AQ == 2 ? -AY : AX;
+  if (x == 0) return {AQ + 1, y, 0};  // on the quarter's far edge: the next quarter's start
+  return {AQ, x, y};
 }
 
 // The angle of a ray point's offset from the centre (y up); the centre itself points right.
@@ -336,6 +335,7 @@ class TPieChord {
         FTop(AT0),
         FBottom(AB - 1),
         FWidth(AR - AL),
+        FLeft(AL),
         FStart((E.Cx() + 1) >> 1),
         FEx(E.Cx() & 1),
         FEy(E.Cy() & 1),
@@ -361,11 +361,19 @@ class TPieChord {
     return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
   }
 
-  TPixel PixelAt(int64_t AX, int64_t AY) const {
+  void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
     const int64_t x = 2 * AX - E.Cx(), y = E.Cy() - 2 * AY;
     const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
     const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
-    return {AX, AY, ux == 0 && uy == 0 ? TQuarterAngle{q, 1, 0} : InQuarter(q, ux, uy), q};
+    AP.X = AX;
+    AP.Y = AY;
+    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{q, 1, 0} : InQuarter(q, ux, uy);
+    AP.Quarter = q;
+  }
+  TPixel PixelAt(int64_t AX, int64_t AY) const {
+    TPixel p;
+    Fill(p, AX, AY);
+    return p;
   }
   // The pixel is the one the ray picks or comes after it: at or past it, past it below the
   // horizontal axis.
@@ -379,14 +387,32 @@ class TPieChord {
     const bool from1 = !Precedes(AP, FS1), before2 = Precedes(AP, FS2);
     return FS1Before2 ? from1 && before2 : from1 || before2;
   }
-  bool StepInArc(const TPixel& AFrom, const TPixel& ATo) const {
-    return InArc(AFrom) && InArc(ATo) && !(AFrom == FP2 && ATo == FP1);
+  // Whether the arc holds the outline pixel (AX, AY): from the rows' masks where they are kept.
+  bool ArcAt(int64_t AX, int64_t AY) const {
+    if (!FMasked) return InArc(PixelAt(AX, AY));
+    const uint64_t column = static_cast<uint64_t>(AX - FLeft);
+    return column < 64 && (FArcRows[AY - FTop] >> column & 1);
+  }
+  // The outline step from one pixel to the next, counter-clockwise, is part of the arc.
+  bool StepInArc(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) const {
+    return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
+  }
+  // Keeps the arc's pixels of each row as a mask, for a kept outline up to 64 pixels wide.
+  void MarkArc() {
+    if (FOutlineKept <= 0 || FWidth > 64) return;
+    for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (InArc(p)) FArcRows[p.Y - FTop] |= uint64_t{1} << (p.X - FLeft);
+    }
+    FMasked = true;
   }
 
   // The right end column of row AY, or Missing beyond the figure.
   static constexpr int64_t Missing = INT64_MIN / 4;
   int64_t RightEnd(int64_t AY) const {
     if (AY < FTop || AY > FBottom) return Missing;
+    if (FEndsKept) return FEnds[AY - FTop];
     const int64_t reach = E.Reach(std::llabs(2 * AY - E.Cy()));
     return reach < 0 ? Missing : (E.Cx() + reach) >> 1;
   }
@@ -416,18 +442,19 @@ class TPieChord {
       here = below;
     }
   }
+  bool WalksWholeOutline() const { return FWidth <= 4096 && FBottom - FTop < 4096; }
   // Calls AVisit for the outline pixels that can decide the arc's ends: all of them in a figure of
   // the game's size; in a larger one those near where the rays and the x axis meet the ellipse
   // (a pixel's angle is within a pixel of its own, so the ends lie there).
   template <class TVisit>
   void ForEndCandidates(TVisit&& AVisit) const {
-    const int64_t a = FWidth - 1, b = FBottom - FTop;  // the doubled semi-axes
-    constexpr int64_t Small = 4096, Near = 64;
-    if (a < Small && b < Small) {
+    constexpr int64_t Near = 64;
+    if (WalksWholeOutline()) {
       ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
       return;
     }
-    const double da = static_cast<double>(std::max<int64_t>(a, 1)), db = static_cast<double>(std::max<int64_t>(b, 1));
+    const double da = static_cast<double>(std::max<int64_t>(FWidth - 1, 1)),
+                 db = static_cast<double>(std::max<int64_t>(FBottom - FTop, 1));  // the doubled semi-axes
     auto near = [&](const TQuarterAngle& ARay, int AQuarter) {
       // Back from the quarter to the ray's own offset (y up), then to where it meets the ellipse.
       double x = static_cast<double>(ARay.X), y = static_cast<double>(ARay.Y);
@@ -451,7 +478,7 @@ class TPieChord {
   const bool FPie;
   const TThinEllipse E;
   const int64_t FTop, FBottom;  // the outline's rows
-  const int64_t FWidth;
+  const int64_t FWidth, FLeft;
   const int64_t FStart;    // the first column of the right half
   const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
   const int64_t FCx, FCy;  // the centre C
@@ -461,19 +488,54 @@ class TPieChord {
   bool FWhole = false, FS1Before2 = false;
   bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
   bool FSingle = false;     // the arc is that pixel alone
+  // A figure of the game's size keeps its rows' ends and its outline, so each is worked out once.
+  static constexpr int KeptRows = 256, KeptPixels = 512;
+  int64_t FEnds[KeptRows];
+  bool FEndsKept = false;
+  TPixel FOutline[KeptPixels];
+  int FOutlineKept = -1;        // how many, or -1 when not kept
+  uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
+  bool FMasked = false;
 };
 
 bool TPieChord::FindEnds() {
   if (FBottom < FTop || RightEnd(FTop) == Missing) return false;
+  if (FBottom - FTop < KeptRows) {
+    for (int64_t y = FTop; y <= FBottom; ++y) FEnds[y - FTop] = RightEnd(y);
+    FEndsKept = true;
+  }
   bool any = false, found1 = false, found2 = false;
   TPixel first{};
-  ForEndCandidates([&](int64_t x, int64_t y) {
-    const TPixel p = PixelAt(x, y);
-    if (!any || Precedes(p, first)) first = p;
-    any = true;
-    if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
-    if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
-  });
+  if (WalksWholeOutline() && FEndsKept) {
+    // Kept, and looked through by index: copying pixels just made stalls on their stores.
+    int n = 0;
+    ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
+      if (n < KeptPixels) Fill(FOutline[n], x, y);
+      ++n;
+    });
+    if (n <= KeptPixels) FOutlineKept = n;
+  }
+  if (FOutlineKept > 0) {
+    int f = 0, s1 = -1, s2 = -1;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (Precedes(p, FOutline[f])) f = i;
+      if (FromRay(p.A, FRay1) && (s1 < 0 || Precedes(p, FOutline[s1]))) s1 = i;
+      if (FromRay(p.A, FRay2) && (s2 < 0 || Precedes(p, FOutline[s2]))) s2 = i;
+    }
+    any = true, found1 = s1 >= 0, found2 = s2 >= 0;
+    first = FOutline[f];
+    if (found1) FS1 = FOutline[s1];
+    if (found2) FS2 = FOutline[s2];
+  } else {
+    ForEndCandidates([&](int64_t x, int64_t y) {
+      const TPixel p = PixelAt(x, y);
+      if (!any || Precedes(p, first)) first = p;
+      any = true;
+      if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
+      if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+    });
+  }
   if (!any) return false;
   if (!found1) FS1 = first;
   if (!found2) FS2 = first;
@@ -491,11 +553,23 @@ bool TPieChord::FindEnds() {
   // The last pixel before S2, going round.
   bool foundLast = false, foundBefore = false;
   TPixel last{};
-  ForEndCandidates([&](int64_t x, int64_t y) {
-    const TPixel p = PixelAt(x, y);
-    if (!foundLast || Precedes(last, p)) last = p, foundLast = true;
-    if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
-  });
+  if (FOutlineKept > 0) {
+    int l = 0, before = -1;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (Precedes(FOutline[l], p)) l = i;
+      if (Precedes(p, FS2) && (before < 0 || Precedes(FOutline[before], p))) before = i;
+    }
+    foundLast = true, foundBefore = before >= 0;
+    last = FOutline[l];
+    if (foundBefore) FP2 = FOutline[before];
+  } else {
+    ForEndCandidates([&](int64_t x, int64_t y) {
+      const TPixel p = PixelAt(x, y);
+      if (!foundLast || Precedes(last, p)) last = p, foundLast = true;
+      if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
+    });
+  }
   if (!foundBefore) FP2 = last;
   FP1 = FS1;
   if (FEndOnAxis) FP2 = FS2;
@@ -508,34 +582,68 @@ void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) con
   // left edge counting as inside. An outline step between rows y and y + 1 crosses it at its
   // pixel on row y; a radius or the chord where the exact crossing rounds up.
   const int64_t y0 = std::max(AClip.Y0, FTop), y1 = std::min(AClip.Y1, FBottom - 1);
+  if (y0 > y1) return;
+  // A straight edge's crossing x0 + ceil((y - y0) (x1 - x0) / (y1 - y0)), stepped row by row.
+  struct TEdge {
+    int64_t Y0, Y1;
+    TFloorStepper At;
+  };
+  auto edgeOf = [&](int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) {
+    if (AY0 > AY1) std::swap(AX0, AX1), std::swap(AY0, AY1);
+    const int64_t dy = std::max<int64_t>(AY1 - AY0, 1);
+    return TEdge{AY0, AY1, TFloorStepper((y0 - AY0) * (AX1 - AX0) + dy - 1 + AX0 * dy, dy, AX1 - AX0)};
+  };
+  TEdge edges[2] = {FPie ? edgeOf(FP2.X, FP2.Y, FCx, FCy) : edgeOf(FP2.X, FP2.Y, FP1.X, FP1.Y),
+                    edgeOf(FCx, FCy, FP1.X, FP1.Y)};
+  const int edgeCount = FPie ? 2 : 1;
   int64_t here = RightEnd(y0), below = RightEnd(y0 + 1);
   for (int64_t y = y0; y <= y1; ++y, here = below, below = RightEnd(y + 1)) {
+    int64_t crossing[2];
+    for (int i = 0; i < edgeCount; ++i) {
+      crossing[i] = edges[i].At.Q;
+      edges[i].At.Step();
+    }
     if (here == Missing || below == Missing) continue;
     int64_t at[4];
     int n = 0;
     // The right side runs up, counter-clockwise, from row y + 1 to row y; the left side down.
     const int64_t xr = std::min(here, below + 1), xrBelow = std::min(here + 1, below);
-    if (StepInArc(PixelAt(xrBelow, y + 1), PixelAt(xr, y))) at[n++] = xr;
+    if (StepInArc(xrBelow, y + 1, xr, y)) at[n++] = xr;
     const int64_t xl = E.Cx() - xr, xlBelow = E.Cx() - xrBelow;
-    if (StepInArc(PixelAt(xl, y), PixelAt(xlBelow, y + 1))) at[n++] = xl;
-    auto edge = [&](int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) {
-      if (AY0 > AY1) std::swap(AX0, AX1), std::swap(AY0, AY1);
-      if (y < AY0 || y >= AY1) return;
-      at[n++] = AX0 + CeilDiv((y - AY0) * (AX1 - AX0), AY1 - AY0);
+    if (StepInArc(xl, y, xlBelow, y + 1)) at[n++] = xl;
+    for (int i = 0; i < edgeCount; ++i)
+      if (y >= edges[i].Y0 && y < edges[i].Y1) at[n++] = crossing[i];
+    if (n < 2) continue;
+    // At most four, sorted by a network on values held apart (a sort in memory stalls on its
+    // own overlapping stores).
+    int64_t c0 = at[0], c1 = at[1], c2 = n > 2 ? at[2] : Missing, c3 = n > 3 ? at[3] : Missing;
+    auto order = [](int64_t& a, int64_t& b) {
+      const int64_t lo = std::min(a, b);
+      b = std::max(a, b);
+      a = lo;
     };
-    if (FPie) {
-      edge(FP2.X, FP2.Y, FCx, FCy);
-      edge(FCx, FCy, FP1.X, FP1.Y);
-    } else {
-      edge(FP2.X, FP2.Y, FP1.X, FP1.Y);
+    if (n == 2) {
+      order(c0, c1);
+      T.Span(AClip, y, c0, c1 - 1, ABrush);
+      continue;
     }
-    for (int i = 1; i < n; ++i)  // at most four: sorted in place
-      for (int j = i; j > 0 && at[j - 1] > at[j]; --j) std::swap(at[j - 1], at[j]);
-    for (int i = 0; i + 1 < n; i += 2) T.Span(AClip, y, at[i], at[i + 1] - 1, ABrush);
+    order(c0, c1), order(c2, c3), order(c0, c2), order(c1, c3), order(c1, c2);
+    // (An odd count, from a degenerate polygon, leaves out the missing end, sorted first.)
+    if (n == 3) c0 = c1, c1 = c2, c2 = c3, c3 = Missing;
+    T.Span(AClip, y, c0, c1 - 1, ABrush);
+    if (n == 4) T.Span(AClip, y, c2, c3 - 1, ABrush);
   }
 }
 
 void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) const {
+  if (FMasked) {
+    for (int64_t y = std::max(AClip.Y0, FTop); y <= std::min(AClip.Y1, FBottom); ++y)
+      for (uint64_t bits = FArcRows[y - FTop]; bits != 0; bits &= bits - 1) {
+        const int64_t x = FLeft + std::countr_zero(bits);
+        if (x >= AClip.X0 && x <= AClip.X1) PutPixel(T.At(x, y), APen);
+      }
+    return;
+  }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
     if (InArc(PixelAt(x, y))) PutPixel(T.At(x, y), APen);
   });
@@ -546,13 +654,12 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
 template <int N>
 void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TStepShapes<N>& ASteps,
                              const TSpanColor& APen) const {
-  auto step = [&](const TPixel& AFrom, const TPixel& ATo) {
-    if (std::llabs(ATo.X - AFrom.X) != 1 || !StepInArc(AFrom, ATo)) return;
-    const int d = (ATo.X > AFrom.X ? 1 : 0) | (ATo.Y > AFrom.Y ? 2 : 0);
+  auto step = [&](int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) {
+    if (std::llabs(AX1 - AX0) != 1 || !StepInArc(AX0, AY0, AX1, AY1)) return;
+    const int d = (AX1 > AX0 ? 1 : 0) | (AY1 > AY0 ? 2 : 0);
     for (int i = 0; i < ASteps.Rows[d]; ++i) {
-      const int64_t y = AFrom.Y + ASteps.Top[d] + i;
-      if (y >= AClip.Y0 && y <= AClip.Y1)
-        T.Span(AClip, y, AFrom.X + ASteps.First[d][i], AFrom.X + ASteps.Last[d][i], APen);
+      const int64_t y = AY0 + ASteps.Top[d] + i;
+      if (y >= AClip.Y0 && y <= AClip.Y1) T.Span(AClip, y, AX0 + ASteps.First[d][i], AX0 + ASteps.Last[d][i], APen);
     }
   };
   // Only the outline within the pen's reach of the clip.
@@ -563,11 +670,11 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
   for (int64_t y = y0; y <= y1; ++y, here = below, below = RightEnd(y + 1)) {
     if (here == Missing || below == Missing) continue;
     const int64_t xr = std::min(here, below + 1), xrBelow = std::min(here + 1, below);
-    step(PixelAt(xrBelow, y + 1), PixelAt(xr, y));
-    step(PixelAt(E.Cx() - xr, y), PixelAt(E.Cx() - xrBelow, y + 1));
+    step(xrBelow, y + 1, xr, y);
+    step(E.Cx() - xr, y, E.Cx() - xrBelow, y + 1);
   }
   ForOutline(near, [&](int64_t x, int64_t y) {
-    if (!InArc(PixelAt(x, y))) return;
+    if (!ArcAt(x, y)) return;
     for (int64_t r = 0; r < ACap.W; ++r) {
       const int64_t row = y - ACap.H + r;
       if (row >= AClip.Y0 && row <= AClip.Y1) T.Span(AClip, row, x + ACap.Lo[r], x + ACap.Hi[r], APen);
@@ -576,6 +683,7 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
 }
 
 void TPieChord::Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour) {
+  MarkArc();
   const TPixelBox all{0, 0, T.Width - 1, T.Height - 1};
   PaintBrush(all, AOneColour ? APen : ABrush);
   if (AW <= 1) {
