@@ -607,7 +607,7 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
   }
   // Last changed when Pie and Chord came to draw what GDI draws: the arc's ends as GDI picks them,
   // the radii or chord as pen lines, the polygon they close filled.
-  EXPECT_EQ(digest, 16483214944948420004u);
+  EXPECT_EQ(digest, 3851085930997314783u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -488,6 +488,7 @@ class TPieChord {
   bool FWhole = false, FS1Before2 = false;
   bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
   bool FSingle = false;     // the arc is that pixel alone
+  bool FDot = false;        // a Chord of one pixel held twice
   // A figure of the game's size keeps its rows' ends and its outline, so each is worked out once.
   static constexpr int KeptRows = 256, KeptPixels = 512;
   int64_t FEnds[KeptRows];
@@ -573,8 +574,14 @@ bool TPieChord::FindEnds() {
   if (!foundBefore) FP2 = last;
   FP1 = FS1;
   if (FEndOnAxis) FP2 = FS2;
-  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen.
-  return FPie || FWhole || !(FP1 == FP2);
+  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But a pixel on an
+  // axis is held twice, at the end of one quadrant and the start of the next (on +x: at both ends
+  // of the order, so twice only when the first ray passed every other pixel), and there a wide
+  // pen leaves its dot.
+  if (FPie || FWhole || !(FP1 == FP2)) return true;
+  const bool onY = 2 * FP1.X == E.Cx(), onX = 2 * FP1.Y == E.Cy();
+  FDot = onY || (onX && (2 * FP1.X < E.Cx() || !found1));
+  return FDot;
 }
 
 void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {
@@ -683,6 +690,10 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
 }
 
 void TPieChord::Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour) {
+  if (FDot) {
+    if (AW > 1) PenLine(T, FP1.X, FP1.Y, FP1.X, FP1.Y, AW, APen);
+    return;
+  }
   MarkArc();
   const TPixelBox all{0, 0, T.Width - 1, T.Height - 1};
   PaintBrush(all, AOneColour ? APen : ABrush);
