@@ -588,9 +588,8 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when lines and ellipses of every width, inverted FillRects and the stretch came to draw
-  // what GDI draws.
-  EXPECT_EQ(digest, 1347789540270686467u);
+  // Last changed when ellipses in boxes that are not squares came to draw what GDI draws.
+  EXPECT_EQ(digest, 8813458964880423133u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -187,26 +187,91 @@ struct TFloorStepper {
   }
 };
 
-// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i: the ideal
-// ellipse runs through the middles of the box's outermost pixels (doubled semi-axes w - 1 and
-// h - 1). Each row reaches to the pixel nearest where the ellipse crosses it, and each column to
-// the pixel nearest where the ellipse crosses that column, a tie going inwards; the figure is the
-// union of the two. Its outline is each row's end pixels and the pixels with nothing beyond them
-// in their column; the rest takes the brush.
+// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i, about the
+// box's centre: A = w - 1 and B = h - 1 are the doubled semi-axes of the ideal ellipse through the
+// middles of the box's outermost pixels, F(X, Y) = B^2 X^2 + A^2 Y^2 - A^2 B^2. One quadrant is
+// walked pixel by pixel from the side (X = A on the middle row) towards the top, each step to
+// whichever of up, diagonal and left has the smallest |F| (a tie going diagonal, then up), never
+// above the top row. The walk ends on the middle column; with two middle columns (w even) it goes
+// on up them while their centres lie inside the ellipse. So a tall thin ellipse stops short of its
+// top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it; boxes
+// at most 2 wide are filled whole. Figures up to MaxWalkedRows rows a half are walked once when
+// made; taller ones (beyond any screen) take each row's pixel nearest the ellipse instead.
 class TThinEllipse {
  public:
+  static constexpr int64_t MaxWalkedRows = 1024;
   TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
       : FA(AR - AL - 1),
         FB(AB - AT - 1),
         FCx(AL + AR - 1),
         FCy(AT + AB - 1),
         FLast(FA),
-        FSmall(FA < 32768 && FB < 32768) {}
+        FSmall(FA < 32768 && FB < 32768),
+        FWalked(FA >= 2 && FB / 2 < MaxWalkedRows && FSmall),
+        FDepth(FB) {
+    if (FWalked) Walk();
+  }
   int64_t Cx() const { return FCx; }
   int64_t Cy() const { return FCy; }
+  // The doubled distance from the centre of the figure's top and bottom rows.
+  int64_t Depth() const { return FDepth; }
   // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
   int64_t Reach(int64_t AD) const {
     if (AD > FB) return -1;
+    if (FWalked) return FRows[AD >> 1] >> 1;
+    if (FA <= 1) return FA;
+    return NearestReach(AD);
+  }
+  // Where the walk leaves the row at doubled distance AD (0 <= AD <= Depth()) for the next one
+  // out: the doubled offset of its last pixel in the row, and whether it goes on diagonally (else
+  // straight on, or the row is the last). A figure not walked is taken as walked along its rows'
+  // ends, diagonally wherever the next row out is shorter.
+  int64_t Exit(int64_t AD, bool& ADiagonal) const {
+    const int64_t p = FA & 1;
+    if (FWalked && AD <= FDepth) {
+      const int32_t r = FRows[AD >> 1];
+      ADiagonal = r & 1;
+      return AD == FDepth ? p : ADiagonal ? Reach(AD + 2) + 2 : Reach(AD + 2);
+    }
+    const int64_t here = Reach(AD), next = AD + 2 <= FB ? Reach(AD + 2) : -1;
+    ADiagonal = next >= 0 && next < here;
+    return next < 0 ? p : ADiagonal ? next + 2 : here;
+  }
+
+ private:
+  void Walk() {
+    const int64_t p = FA & 1, a2 = FA * FA, b2 = FB * FB;
+    for (int64_t i = 0; i <= FB >> 1; ++i) FRows[i] = -2;
+    int64_t x = FA, y = FB & 1;
+    int64_t f = b2 * x * x + a2 * y * y - a2 * b2;  // F at (x, y); every value here fits in 62 bits
+    // Each row keeps twice its reach, plus 1 where the walk leaves it diagonally.
+    FRows[y >> 1] = static_cast<int32_t>(2 * x);
+    while (x > p) {
+      const int64_t up = f + a2 * (4 * y + 4), left = f - b2 * (4 * x - 4), diagonal = up + left - f;
+      const bool below = y + 2 <= FB;
+      if (below && std::llabs(diagonal) <= std::llabs(up) && std::llabs(diagonal) <= std::llabs(left)) {
+        FRows[y >> 1] |= 1;
+        x -= 2, y += 2, f = diagonal;
+      } else if (below && std::llabs(up) <= std::llabs(left)) {
+        y += 2, f = up;
+      } else {
+        x -= 2, f = left;
+        continue;
+      }
+      FRows[y >> 1] = static_cast<int32_t>(2 * x);
+    }
+    if (p == 1)
+      for (; y + 2 <= FB && f + a2 * (4 * y + 4) <= 0; y += 2) {
+        f += a2 * (4 * y + 4);
+        FRows[(y + 2) >> 1] = 2;
+      }
+    FDepth = y;
+  }
+
+  // The old rule for figures too tall to walk: each row reaches to the pixel nearest where the
+  // ellipse crosses it, and each column to the pixel nearest where it crosses that column (a tie
+  // going inwards), the figure being the union of the two.
+  int64_t NearestReach(int64_t AD) const {
     const int64_t p = FA & 1, q = FB & 1;
     if (AD == q) return FA;  // the middle row, or the two middle rows: every column reaches them
     // A column d reaches the row where d^2 B^2 < A^2 (B^2 - (AD - 1)^2); a row reaches the column g
@@ -216,7 +281,6 @@ class TThinEllipse {
     const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
     auto fits = [&](int64_t g) {
       if (FSmall) {
-        // Figures below 2^15 doubled pixels, as in the game: every product fits in 64 bits.
         const uint64_t c = static_cast<uint64_t>(g) * b, r = static_cast<uint64_t>(g - 1) * b;
         return c * c < a2 * restColumn || (g >= 1 && r * r < a2 * restRow);
       }
@@ -234,10 +298,11 @@ class TThinEllipse {
     return g;
   }
 
- private:
   int64_t FA, FB, FCx, FCy;
-  mutable int64_t FLast;  // the reach last found, where the next search starts
-  bool FSmall;
+  mutable int64_t FLast;  // the nearest rule's reach last found, where the next search starts
+  bool FSmall, FWalked;
+  int64_t FDepth;
+  int32_t FRows[MaxWalkedRows];  // walked: each row's reach and exit (see Walk), from the middle row out
 };
 
 // A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left

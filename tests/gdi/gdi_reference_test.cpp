@@ -167,16 +167,32 @@ TEST_P(GdiShapes, DISABLED_SmallAndOddBoxesMatch) {
   ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour));
 }
 
+// Ellipses in the same boxes with pens of widths 1-5, in one colour and in two. Left out: tall
+// thin boxes whose outline stops short of the box's top and bottom rows, where GDI also paints
+// brush spans in those empty rows whose ends depend on what it drew before, up to whole rows of
+// the bitmap (docs/gdi/ellipse-3x18-fills-whole-rows.png, docs/gdi/ellipse-stray-brush-spans.png).
+TEST(GdiEllipses, SmallAndOddBoxesMatch) {
+  auto stray = [](const TCanvasOp& AOp) {
+    const int w = AOp.X2 - AOp.X1, h = AOp.Y2 - AOp.Y1;
+    return (w == 3 && (h == 11 || h == 18)) || (w == 4 && h == 24);
+  };
+  for (int pen = 1; pen <= 5; ++pen)
+    for (const bool one : {true, false}) {
+      SCOPED_TRACE("pen " + std::to_string(pen) + (one ? " one colour" : ""));
+      std::vector<std::vector<TCanvasOp>> cases = Boxes(TCanvasOp::okEllipse, pen, one);
+      std::erase_if(cases, [&](const std::vector<TCanvasOp>& ACase) { return stray(ACase[0]); });
+      ExpectAlike(cases);
+    }
+}
+
 std::string ShapeName(const ::testing::TestParamInfo<TShapeCase>& AInfo) {
-  const char* kind = AInfo.param.Kind == TCanvasOp::okEllipse ? "Ellipse"
-                     : AInfo.param.Kind == TCanvasOp::okPie   ? "Pie"
-                                                              : "Chord";
+  const char* kind = AInfo.param.Kind == TCanvasOp::okPie ? "Pie" : "Chord";
   return std::string(kind) + "Pen" + std::to_string(AInfo.param.Pen) + (AInfo.param.OneColour ? "OneColour" : "");
 }
 
 std::vector<TShapeCase> ShapeCases() {
   std::vector<TShapeCase> cases;
-  for (const auto kind : {TCanvasOp::okEllipse, TCanvasOp::okPie, TCanvasOp::okChord})
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
     for (int pen = 1; pen <= 5; ++pen)
       for (const bool one : {true, false}) cases.push_back({kind, pen, one});
   return cases;
@@ -193,7 +209,7 @@ TEST(GdiShapes, CirclesMatch) {
       for (const int corner : {10, 11})
         for (const TColor brush : {PenColor, BrushColor})
           cases.push_back(
-              {Op(TCanvasOp::okEllipse, 1, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
+              {Op(TCanvasOp::okEllipse, pen, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
   ExpectAlike(cases);
 }
 
