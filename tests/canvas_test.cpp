@@ -588,8 +588,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when ellipses in boxes that are not squares came to draw what GDI draws.
-  EXPECT_EQ(digest, 8813458964880423133u);
+  // Last changed when ellipses in boxes that are not squares, and Chords that cut nothing away, came
+  // to draw what GDI draws.
+  EXPECT_EQ(digest, 2104292567679186915u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -44,7 +44,8 @@
 //    bitmap rows, in the rows a tall thin box leaves empty: not copied.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
-//    screen from the first ray to the second; equal rays give the whole ellipse.
+//    screen from the first ray to the second; equal rays give the whole ellipse (a Chord is then
+//    drawn exactly as the Ellipse).
 //    Pie: the pixels whose centres lie in that sweep (both rays and the centre included). Those
 //    closer than w to either ray (as a half-line from the centre) take the pen, so the radii are
 //    outlined w pixels deep on the inside of the sector.

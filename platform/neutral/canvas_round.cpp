@@ -496,7 +496,7 @@ void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
 void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
                     int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
-  if (AShape == TShape::Ellipse) {
+  auto ellipse = [&] {
     const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
     if (APenWidth <= 1)
       DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
@@ -504,10 +504,12 @@ void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int AR
     else
       DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                       ClampCoordinate(ABottom), std::min(APenWidth, MaxPenWidth), pen, brush);
-    return;
-  }
+  };
+  if (AShape == TShape::Ellipse) return ellipse();
   TRoundShape shape;
   if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
+  // A Chord whose rays are alike cuts nothing away: GDI draws it as the Ellipse.
+  if (AShape == TShape::Chord && shape.Whole) return ellipse();
   TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),
                  LastColumn(shape.Cx + shape.OuterA - 1), LastColumn(shape.Cy + shape.OuterB - 1)};
   if (!target.Clip(clip)) return;

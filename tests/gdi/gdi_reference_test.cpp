@@ -230,13 +230,32 @@ TEST(GdiShapes, DISABLED_PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
-TEST(GdiShapes, DISABLED_DegenerateShapesMatch) {
-  ExpectAlike({{Op(TCanvasOp::okEllipse, 1, 20, 20, 20, 30)},
-               {Op(TCanvasOp::okEllipse, 1, 20, 20, 30, 20)},
-               {Op(TCanvasOp::okEllipse, 1, 30, 30, 20, 20)},
-               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
-               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 26)},
-               {Op(TCanvasOp::okChord, 1, 20, 20, 30, 30, 25, 25, 25, 25)}});
+// Empty and inverted boxes, and a Chord that cuts nothing away (its rays alike, or both at the
+// centre), which GDI draws as the Ellipse.
+TEST(GdiShapes, DegenerateShapesMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  for (const int pen : {1, 2, 3}) {
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 20, 20, 20, 30)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 20, 20, 30, 20)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 30, 30, 20, 20)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 30, 20, 19, 27)});
+    for (const auto& box : {std::array{20, 20, 30, 30}, std::array{20, 20, 31, 27}, std::array{10, 10, 40, 30}}) {
+      const int cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], cx, cy, cx, cy)});
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], 40, 25, 40, 25)});
+      // The corner, and thrice as far out from the centre along the same ray.
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], box[0], box[1], 2 * box[0] - box[2],
+                          2 * box[1] - box[3])});
+    }
+  }
+  ExpectAlike(cases);
+}
+
+// A Pie whose rays are alike is the whole Ellipse and its radius; one whose sweep is nearly whole.
+TEST(GdiShapes, DISABLED_DegeneratePiesMatch) {
+  ExpectAlike({{Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
+               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 25, 25, 25, 25)},
+               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 26)}});
 }
 
 // ---- Whole frames --------------------------------------------------------------------------------
