@@ -381,11 +381,8 @@ class TWideEllipse {
         const int64_t k = capRow ? r : 0;
         Add(n, o.Rf + Cap.Lo[k], o.Rt + Cap.Hi[k], capRow);
         Add(n, cx - o.Rt + Cap.Lo[k], cx - o.Rf + Cap.Hi[k], capRow);
-        // Diagonal steps go up-left and down-left on the right half, up-right and down-right on the left.
-        AddStep(n, y, yo, o.Rf, o.Up ? 0 : NoStep);
-        AddStep(n, y, yo, o.Rf, o.Down ? 2 : NoStep);
-        AddStep(n, y, yo, cx - o.Rf, o.Up ? 1 : NoStep);
-        AddStep(n, y, yo, cx - o.Rf, o.Down ? 3 : NoStep);
+        AddStep(n, y, yo, o.StepX, o.Dirs & 15);
+        AddStep(n, y, yo, cx - o.StepX, o.Dirs >> 4);
       }
       // The brush under the width-1 figure's row (the outline's own row, so worked out already).
       if (y >= FTop && y <= FBottom) {
@@ -398,24 +395,33 @@ class TWideEllipse {
 
  private:
   static constexpr int NoStep = TStepShapes<N>::NoStep;
-  // A row's run on the right half (the left half's is its mirror image), and whether the walk
-  // leaves it by a diagonal step up (rows above the middle) or down (below it; the middle row of
-  // an odd height both ways) from the run's inner end.
+  // A row's run on the right half (the left half's is its mirror image), and the diagonal step,
+  // if any, between it and the row below, from column StepX on the right half (its mirror image
+  // on the left): Dirs holds the two directions, 4 bits each, NoStep for none. (A step's
+  // parallelogram is the same whichever way it is taken, so each is drawn from its upper end.)
   struct TOutlineRow {
-    int32_t Rf, Rt;
-    bool Up, Down;
+    int32_t Rf, Rt, StepX;
+    uint8_t Dirs;
   };
 
   // Outline row AY, worked out when first asked for (rows are asked for in order).
   const TOutlineRow& Outline(int64_t AY) {
     while (FDone < AY) {
       ++FDone;
-      const int64_t side = 2 * FDone - E.Cy(), d = std::llabs(side);
+      const int64_t side = 2 * FDone - E.Cy(), d = std::llabs(side), cx = E.Cx();
       bool diagonal;
-      const int64_t inner = E.Exit(d, diagonal);
-      FRing[FDone & RingMask] = {static_cast<int32_t>((E.Cx() + inner) >> 1),
-                                 static_cast<int32_t>((E.Cx() + E.Reach(d)) >> 1), diagonal && side <= 0,
-                                 diagonal && side >= 0};
+      const int64_t inner = E.Exit(d, diagonal), outer = E.Reach(d);
+      TOutlineRow& o = FRing[FDone & RingMask];
+      o = {static_cast<int32_t>((cx + inner) >> 1), static_cast<int32_t>((cx + outer) >> 1), 0, NoStep | NoStep << 4};
+      if (side >= 0) {
+        // Below the middle the walk leaves a row downwards, from its run's inner end.
+        if (diagonal && FDone < FBottom) o.StepX = o.Rf, o.Dirs = 2 | 3 << 4;
+      } else if (side <= -2) {
+        // Above it the walk comes up from the row below, onto this row's outer end.
+        bool below;
+        E.Exit(d - 2, below);
+        if (below) o.StepX = o.Rt, o.Dirs = 3 | 2 << 4;
+      }
     }
     return FRing[AY & RingMask];
   }
@@ -461,12 +467,12 @@ class TWideEllipse {
   static constexpr int64_t RingMask = std::bit_ceil(unsigned{N + 8}) - 1;
   TOutlineRow FRing[RingMask + 1];
   int64_t FDone = 0;  // the last outline row worked out
-  // A row's spans: two caps and four steps at most per outline row within reach, and room for
+  // A row's spans: two caps and two steps at most per outline row within reach, and room for
   // one more written but not kept.
   struct TSpan {
     int32_t X0, X1;
   };
-  TSpan FSpans[6 * (N + 3) + 1];
+  TSpan FSpans[4 * (N + 3) + 1];
 };
 
 void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
