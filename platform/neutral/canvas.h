@@ -36,12 +36,13 @@
 //    walk's outermost pixel in it, mirrored into all four quadrants (so a tall thin box's top and
 //    bottom rows may stay empty). The figure's pixels with a 4-neighbour outside it take the pen,
 //    the rest the brush. A box at most 2 wide or 2 high is filled with the pen; a 1 x 1 box draws
-//    nothing; a box over 2048 high or 32768 wide is not walked: each row and column reaches the pixel nearest
-//    where the ellipse crosses it (a tie inwards). With a pen of width w >= 2 the same width-1
-//    figure takes the brush, and the walk, mirrored into the four quadrants and closed, is stroked
-//    by the wide pen as a polyline of wide lines (a cap at every pixel, a parallelogram across
-//    every diagonal step); a 1 x 1 box is one cap. (GDI also paints stray brush spans, up to whole
-//    bitmap rows, in the rows a tall thin box leaves empty: not copied.)
+//    nothing; a box over 2048 high or 32768 wide is not walked: each row and column reaches the
+//    pixel nearest where the ellipse crosses it (a tie inwards). With a pen of width w >= 2 the
+//    same width-1 figure takes the brush, and the walk, mirrored into the four quadrants and
+//    closed, is stroked by the wide pen as a polyline of wide lines (a cap at every pixel, a
+//    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
+//    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
+//    bitmap rows: not copied.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
 //    screen from the first ray to the second; equal rays give the whole ellipse (a Chord is then
