@@ -36,7 +36,7 @@
 //    walk's outermost pixel in it, mirrored into all four quadrants (so a tall thin box's top and
 //    bottom rows may stay empty). The figure's pixels with a 4-neighbour outside it take the pen,
 //    the rest the brush. A box at most 2 wide or 2 high is filled with the pen; a 1 x 1 box draws
-//    nothing; a box over 2048 high or 32768 wide is not walked: each row and column reaches the
+//    nothing; a box over 32768 wide or high is not walked: each row and column reaches the
 //    pixel nearest where the ellipse crosses it (a tie inwards). With a pen of width w >= 2 the
 //    same width-1 figure takes the brush, and the walk, mirrored into the four quadrants and
 //    closed, is stroked by the wide pen as a polyline of wide lines (a cap at every pixel, a

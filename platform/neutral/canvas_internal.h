@@ -195,11 +195,13 @@ struct TFloorStepper {
 // above the top row. The walk ends on the middle column; with two middle columns (w even) it goes
 // on up them while their centres lie inside the ellipse. So a tall thin ellipse stops short of its
 // top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it; boxes
-// at most 2 wide are filled whole. Figures up to MaxWalkedRows rows a half are walked once when
-// made; taller ones (beyond any screen) take each row's pixel nearest the ellipse instead.
+// at most 2 wide are filled whole. The walk is kept a segment of SegmentRows rows at a time: it is
+// walked once when made, noting where it enters each segment, and a segment asked for is walked
+// again from there. Figures over 32768 pixels (beyond 64-bit F) take each row's pixel nearest the
+// ellipse instead.
 class TThinEllipse {
  public:
-  static constexpr int64_t MaxWalkedRows = 1024;
+  static constexpr int64_t SegmentRows = 1024;
   TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
       : FA(AR - AL - 1),
         FB(AB - AT - 1),
@@ -207,9 +209,9 @@ class TThinEllipse {
         FCy(AT + AB - 1),
         FLast(FA),
         FSmall(FA < 32768 && FB < 32768),
-        FWalked(FA >= 2 && FB / 2 < MaxWalkedRows && FSmall),
+        FWalked(FA >= 2 && FSmall),
         FDepth(FB) {
-    if (FWalked) Walk();
+    if (FWalked) Walk(0, true);
   }
   int64_t Cx() const { return FCx; }
   int64_t Cy() const { return FCy; }
@@ -218,7 +220,7 @@ class TThinEllipse {
   // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
   int64_t Reach(int64_t AD) const {
     if (AD > FB) return -1;
-    if (FWalked) return FRows[AD >> 1] >> 1;
+    if (FWalked) return AD > FDepth ? -1 : Row(AD) >> 1;
     if (FA <= 1) return FA;
     return NearestReach(AD);
   }
@@ -229,7 +231,7 @@ class TThinEllipse {
   int64_t Exit(int64_t AD, bool& ADiagonal) const {
     const int64_t p = FA & 1;
     if (FWalked && AD <= FDepth) {
-      const int32_t r = FRows[AD >> 1];
+      const int32_t r = Row(AD);
       ADiagonal = r & 1;
       return AD == FDepth ? p : ADiagonal ? Reach(AD + 2) + 2 : Reach(AD + 2);
     }
@@ -239,18 +241,37 @@ class TThinEllipse {
   }
 
  private:
-  void Walk() {
+  // The walked row at doubled distance AD (<= FDepth): twice its reach, plus 1 where the walk
+  // leaves it diagonally.
+  int32_t Row(int64_t AD) const {
+    const int64_t i = AD >> 1, segment = i / SegmentRows;
+    if (segment != FSegment) Walk(segment, false);
+    return FRows[i % SegmentRows];
+  }
+
+  // Walks from where the walk enters segment ASegment, keeping that segment's rows; the first walk
+  // (AWhole) goes on to the end, noting where it enters each segment and how far it reaches.
+  void Walk(int64_t ASegment, bool AWhole) const {
     const int64_t p = FA & 1, a2 = FA * FA, b2 = FB * FB;
-    for (int64_t i = 0; i <= FB >> 1; ++i) FRows[i] = -2;
+    const int64_t first = ASegment * SegmentRows, last = first + SegmentRows - 1;
+    std::fill_n(FRows, std::min(SegmentRows, (FB >> 1) + 1 - first), -2);
+    FSegment = ASegment;
     int64_t x = FA, y = FB & 1;
     int64_t f = b2 * x * x + a2 * y * y - a2 * b2;  // F at (x, y); every value here fits in 62 bits
-    // Each row keeps twice its reach, plus 1 where the walk leaves it diagonally.
-    FRows[y >> 1] = static_cast<int32_t>(2 * x);
-    while (x > p) {
+    if (!AWhole) x = FEntries[ASegment].X, f = FEntries[ASegment].F, y = 2 * first + (FB & 1);
+    // Entering the row y: false once past the segment kept, if the walk goes no further.
+    auto enter = [&] {
+      const int64_t i = y >> 1;
+      if (AWhole && i % SegmentRows == 0) FEntries[i / SegmentRows] = {x, f};
+      if (i >= first && i <= last) FRows[i - first] = static_cast<int32_t>(2 * x);
+      return AWhole || i <= last;
+    };
+    bool going = enter();
+    while (going && x > p) {
       const int64_t up = f + a2 * (4 * y + 4), left = f - b2 * (4 * x - 4), diagonal = up + left - f;
       const bool below = y + 2 <= FB;
       if (below && std::llabs(diagonal) <= std::llabs(up) && std::llabs(diagonal) <= std::llabs(left)) {
-        FRows[y >> 1] |= 1;
+        if ((y >> 1) >= first && (y >> 1) <= last) FRows[(y >> 1) - first] |= 1;
         x -= 2, y += 2, f = diagonal;
       } else if (below && std::llabs(up) <= std::llabs(left)) {
         y += 2, f = up;
@@ -258,14 +279,15 @@ class TThinEllipse {
         x -= 2, f = left;
         continue;
       }
-      FRows[y >> 1] = static_cast<int32_t>(2 * x);
+      going = enter();
     }
     if (p == 1)
-      for (; y + 2 <= FB && f + a2 * (4 * y + 4) <= 0; y += 2) {
+      while (going && y + 2 <= FB && f + a2 * (4 * y + 4) <= 0) {
         f += a2 * (4 * y + 4);
-        FRows[(y + 2) >> 1] = 2;
+        y += 2;
+        going = enter();
       }
-    FDepth = y;
+    if (AWhole) FDepth = y;
   }
 
   // The old rule for figures too tall to walk: each row reaches to the pixel nearest where the
@@ -301,8 +323,15 @@ class TThinEllipse {
   int64_t FA, FB, FCx, FCy;
   mutable int64_t FLast;  // the nearest rule's reach last found, where the next search starts
   bool FSmall, FWalked;
-  int64_t FDepth;
-  int32_t FRows[MaxWalkedRows];  // walked: each row's reach and exit (see Walk), from the middle row out
+  // How far the walk reaches, and where it enters each segment (at most 16384 rows a half below
+  // 32768 pixels): noted by the first walk.
+  struct TEntry {
+    int64_t X, F;
+  };
+  mutable int64_t FDepth;
+  mutable TEntry FEntries[16384 / SegmentRows];
+  mutable int64_t FSegment = -1;  // the segment kept in FRows
+  mutable int32_t FRows[SegmentRows];
 };
 
 // A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left
