@@ -251,6 +251,14 @@ TEST(GdiShapes, DegenerateShapesMatch) {
   ExpectAlike(cases);
 }
 
+// Ellipses taller than one segment of the walk's rows kept at a time (1024 rows a half).
+TEST(GdiEllipses, TallEllipsesMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  for (const int pen : {1, 3})
+    for (const int height : {2049, 2100, 4097}) cases.push_back({Op(TCanvasOp::okEllipse, pen, 5, 4, 59, 4 + height)});
+  ExpectAlike(cases, 64, 4110);
+}
+
 // A Pie whose rays are alike is the whole Ellipse and its radius; one whose sweep is nearly whole.
 TEST(GdiShapes, DISABLED_DegeneratePiesMatch) {
   ExpectAlike({{Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
