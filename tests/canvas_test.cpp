@@ -353,6 +353,41 @@ TEST(Canvas, SmallCirclesMatchTheirPictures) {
                            });
 }
 
+TEST(Canvas, EllipsesThatAreNotCirclesMatchGdisPictures) {
+  // A 3 x 11 box: GDI's outline stops a row short of the box's top and bottom.
+  TFixture f(5, 13);
+  f.Canvas.Ellipse(1, 1, 4, 12);
+  EXPECT_PICTURE(f.Bitmap, {
+                               ".....",
+                               ".....",
+                               "..#..",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               "..#..",
+                               ".....",
+                               ".....",
+                           });
+  // An 8 x 3 box with a 2-pixel pen: the outline leaves the middle row diagonally from its inner
+  // pixel, so the bottom row reaches out further than the top one.
+  TFixture g(12, 7);
+  g.Canvas.Pen.Width = 2;
+  g.Canvas.Ellipse(2, 2, 10, 5);
+  EXPECT_PICTURE(g.Bitmap, {
+                               "............",
+                               "...#####....",
+                               ".#########..",
+                               ".#########..",
+                               "..#######...",
+                               "............",
+                               "............",
+                           });
+}
+
 // The point at angle ADegrees, counter-clockwise on the screen, 50 pixels from (8, 8).
 void RayPoint(double ADegrees, int& AX, int& AY) {
   const double a = ADegrees * M_PI / 180;
@@ -605,9 +640,10 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when Pie and Chord came to draw what GDI draws: the arc's ends as GDI picks them,
-  // the radii or chord as pen lines, the polygon they close filled.
-  EXPECT_EQ(digest, 3851085930997314783u);
+  // Last changed when Pie and Chord came to draw what GDI draws on the walked outline of ellipses
+  // in any box: the arc's ends as GDI picks them, the radii or chord as pen lines, the polygon they
+  // close filled.
+  EXPECT_EQ(digest, 18188509776343891134u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

@@ -20,30 +20,39 @@
 //    to near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
 //    turned round; coordinates are limited to +-2^20).
-//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: the ideal ellipse
-//    runs through the centres of the box's outermost pixels; each row reaches to the pixel nearest
-//    where it crosses that row and each column to the pixel nearest where it crosses that column (a
-//    tie going inwards), the figure being the union of both; its row ends and the pixels with
-//    nothing beyond them in their column take the pen, the rest the brush. A 1 x 1 box draws
-//    nothing. With a pen of width w >= 2 the same width-1 figure takes the brush and its outline,
-//    walked pixel by pixel round the centre as a closed polyline, is stroked by the wide pen as a
-//    wide line is (a cap at every pixel, a parallelogram across every diagonal step); a 1 x 1 box
-//    is one cap. (This matches GDI for every circle; long thin ellipses can still differ.)
-//  * Pie and Chord cut that width-1 outline into an arc as GDI does. The outline's pixels are
-//    taken counter-clockwise as seen on the screen, from the right, by quadrant (a pixel on an
-//    axis going with the quadrant that axis starts), each at the angle of its offset from its
-//    quadrant's innermost pixel (the centre pixel where the side is odd) rather than from the
-//    centre; a ray's angle is that of its point's offset from C = ((l + r) / 2, (t + b) / 2), both
-//    rounded down. A ray picks the first pixel at or past its angle (strictly past for rays below
-//    the x axis; no such pixel: the first one). The arc runs from the first ray's pick to the pixel
-//    before the second ray's (a second ray along +x ends on the pixel there); the same pick for
-//    both makes it the whole ring. Pie: the arc's pixels, then lines of the pen from its last
-//    pixel to C and from C to its first (drawn as LineTo draws them); Chord: one line from its last
-//    pixel to its first. The brush fills the polygon through the arc's pixels (as points) and C
-//    for a Pie, as GDI fills polygons (a pixel is in when its own coordinates are, left and top
-//    edges included), the pen drawn over it. A wide pen strokes the arc as the Ellipse's outline
-//    is stroked, and the lines as wide lines. A Chord whose arc is one pixel draws nothing.
-//    (This matches GDI for every circle; boxes with a side of 1 or 2 can still differ.)
+//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: about the box's centre,
+//    in half pixels (a w x h box gives A = w - 1, B = h - 1, pixel offsets X = A, A - 2, ... and
+//    F(X, Y) = B^2 X^2 + A^2 Y^2 - A^2 B^2), one quadrant's outline is walked from the middle
+//    row's outermost pixel towards the top, each step to whichever of the pixel above, the one
+//    diagonally inwards and the one inwards has the smallest |F| (a tie going diagonally, then
+//    up), never past the top row, ending on the middle column; with two middle columns it goes on
+//    up them while their centres lie inside the ellipse. Each row of the figure reaches to the
+//    walk's outermost pixel in it, mirrored into all four quadrants (so a tall thin box's top and
+//    bottom rows may stay empty). The figure's pixels with a 4-neighbour outside it take the pen,
+//    the rest the brush. A box at most 2 wide or 2 high is filled with the pen; a 1 x 1 box draws
+//    nothing; a box over 32768 wide or high is not walked: each row and column reaches the
+//    pixel nearest where the ellipse crosses it (a tie inwards). With a pen of width w >= 2 the
+//    same width-1 figure takes the brush, and the walk, mirrored into the four quadrants and
+//    closed, is stroked by the wide pen as a polyline of wide lines (a cap at every pixel, a
+//    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
+//    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
+//    bitmap rows: not copied.)
+//  * Pie and Chord cut that width-1 outline (the walk in all four quadrants) into an arc as GDI
+//    does. The outline's pixels are taken counter-clockwise as seen on the screen, from the right,
+//    by quadrant (a pixel on an axis going with the quadrant that axis starts), each at the angle
+//    of its offset from its quadrant's innermost pixel (the centre pixel where the side is odd)
+//    rather than from the centre; a ray's angle is that of its point's offset from C = ((l + r) /
+//    2, (t + b) / 2), both rounded down. A ray picks the first pixel at or past its angle (strictly
+//    past for rays below the x axis; no such pixel: the first one). The arc runs from the first
+//    ray's pick to the pixel before the second ray's (a second ray along +x ends on the pixel
+//    there); the same pick for both makes it the whole ring (a Chord is then drawn as the Ellipse).
+//    Pie: the arc's pixels, then lines of the pen from its last pixel to C and from C to its first
+//    (drawn as LineTo draws them); Chord: one line from its last pixel to its first. The brush
+//    fills the polygon through the arc's pixels (as points) and C for a Pie, as GDI fills polygons
+//    (a pixel is in when its own coordinates are, left and top edges included), the pen drawn over
+//    it. A wide pen strokes the arc as the Ellipse's outline is stroked, and the lines as wide
+//    lines. A Chord whose arc is one pixel draws nothing (a wide pen's dot where that pixel lies on
+//    an axis). (This matches GDI for every circle; boxes with a side of 1 or 2 can still differ.)
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
 //  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as
