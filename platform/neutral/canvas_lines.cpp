@@ -136,34 +136,44 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// A horizontal or vertical wide line (or a dot) as GDI draws it: the two caps and the w-wide band
-// between them. Every row of it is one span.
+// A horizontal or vertical wide line (or a dot) lying wholly inside the bitmap, as every wall
+// does: the two caps and the w-wide band between them, each row one span straight from the cap
+// table, without clipping. False, with nothing drawn, when some of it lies outside.
+bool AxisLineInside(TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1, const TCap& ACap, const TSpanColor& AColor) {
+  const int w = static_cast<int>(ACap.W), h = static_cast<int>(ACap.H);
+  const int xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
+  // It covers xa - h .. xb - h + w - 1, and so for y; compared without forming those, which could
+  // overflow an int (w is at most 1024).
+  if (xa < h || ya < h || xb > ABitmap.Width() - w + h || yb > ABitmap.Height() - w + h) return false;
+  const ptrdiff_t stride = ABitmap.Stride();
+  uint8_t* row = ABitmap.Scanline(ya - h) + ptrdiff_t{xa} * 3;
+  const int32_t *lo = ACap.Lo, *hi = ACap.Hi;
+  if (ya == yb) {
+    // Across the line every row is a cap row, reaching past both ends.
+    const int length = xb - xa + 1;
+    for (int r = 0; r < w; ++r, row += stride) FillSpan(row + lo[r] * 3, length + hi[r] - lo[r], AColor);
+    return true;
+  }
+  // Down the line: the rows spanning the whole width, from the top cap's first such row to the
+  // bottom cap's last, are one block; the caps' narrower rows lie above and below it.
+  const int first = static_cast<int>(ACap.FullFirst), last = static_cast<int>(ACap.FullLast);
+  for (int r = 0; r < first; ++r, row += stride) FillSpan(row + lo[r] * 3, hi[r] - lo[r] + 1, AColor);
+  const int rows = yb - ya + 1 + last - first;
+  FillBlock(row - h * 3, stride, rows, w, AColor);
+  row += rows * stride;
+  for (int r = last + 1; r < w; ++r, row += stride) FillSpan(row + lo[r] * 3, hi[r] - lo[r] + 1, AColor);
+  return true;
+}
+
+// A horizontal or vertical wide line (or a dot) as GDI draws it, clipped: the two caps and the
+// w-wide band between them.
 void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
               const TSpanColor& AColor) {
   const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
   const int64_t h = ACap.H, w = ACap.W;
-  const TPixelBox whole{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
-  TPixelBox clip = whole;
+  TPixelBox clip{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
   if (!AT.Clip(clip)) return;
-  if (clip.X0 == whole.X0 && clip.Y0 == whole.Y0 && clip.X1 == whole.X1 && clip.Y1 == whole.Y1) {
-    // All of it inside, as for every wall: rows straight from the cap table, stepping by the stride.
-    uint8_t* row = AT.At(xa, whole.Y0);
-    if (ya == yb) {
-      const int64_t length = xb - xa + 1;
-      for (int64_t r = 0; r < w; ++r, row += AT.Stride)
-        FillSpan(row + ACap.Lo[r] * 3, length + ACap.Hi[r] - ACap.Lo[r], AColor);
-      return;
-    }
-    for (int64_t r = 0; r < h; ++r, row += AT.Stride)
-      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
-    FillBlock(row - h * 3, AT.Stride, yb - ya + 1, w, AColor);
-    row = AT.At(xa, yb + 1);
-    for (int64_t r = h + 1; r < w; ++r, row += AT.Stride)
-      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
-    return;
-  }
   if (ya == yb) {
-    // Across the line every row is a cap row, reaching past both ends.
     for (int64_t y = clip.Y0; y <= clip.Y1; ++y)
       AT.Span(clip, y, xa + ACap.Lo[y - ya + h], xb + ACap.Hi[y - ya + h], AColor);
     return;
@@ -207,34 +217,46 @@ int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
 // beyond, even from a whole one), the other side's -n rounded half away from zero.
 namespace {
 
-// The rows of the cap of a pen of width AW (see TCap).
-void MakeCapRows(int64_t AW, int32_t* ALo, int32_t* AHi) {
+// The rows of the cap of a pen of width AW (see TCap), and the first and last of them that span
+// the whole box.
+void MakeCapRows(int64_t AW, int32_t* ALo, int32_t* AHi, int64_t& AFullFirst, int64_t& AFullLast) {
   const int64_t h = AW / 2;
   const TThinEllipse cap(-h, -h, AW - h, AW - h);
+  AFullFirst = AW;
+  AFullLast = -1;
   for (int64_t r = 0; r < AW; ++r) {
     const int64_t reach = cap.Reach(std::llabs(2 * (r - h) - cap.Cy()));
     ALo[r] = static_cast<int32_t>((cap.Cx() - reach) >> 1);
     AHi[r] = static_cast<int32_t>((cap.Cx() + reach) >> 1);
+    if (ALo[r] == -h && AHi[r] == AW - 1 - h) {
+      AFullFirst = std::min(AFullFirst, r);
+      AFullLast = r;
+    }
   }
 }
+
+// The caps of the game's narrow pens, worked out once as the program starts: a lazily made table
+// would cost every line a test of whether it is made yet.
+struct TCachedCaps {
+  static constexpr int Widest = 16;
+  int32_t Lo[Widest + 1][Widest], Hi[Widest + 1][Widest];
+  int64_t FullFirst[Widest + 1], FullLast[Widest + 1];
+  TCachedCaps() : Lo{}, Hi{}, FullFirst{}, FullLast{} {
+    for (int w = 1; w <= Widest; ++w) MakeCapRows(w, Lo[w], Hi[w], FullFirst[w], FullLast[w]);
+  }
+};
+const TCachedCaps CachedCaps;
 
 }  // namespace
 
 canvas_internal::TCap::TCap(int64_t AW) : W(AW), H(AW / 2) {
-  constexpr int CachedWidth = 16;
-  struct TCachedCaps {
-    int32_t Lo[CachedWidth + 1][CachedWidth], Hi[CachedWidth + 1][CachedWidth];
-  };
-  static const TCachedCaps cached = [] {
-    TCachedCaps c{};
-    for (int w = 1; w <= CachedWidth; ++w) MakeCapRows(w, c.Lo[w], c.Hi[w]);
-    return c;
-  }();
-  if (AW <= CachedWidth) {
-    Lo = cached.Lo[AW];
-    Hi = cached.Hi[AW];
+  if (AW <= TCachedCaps::Widest) {
+    Lo = CachedCaps.Lo[AW];
+    Hi = CachedCaps.Hi[AW];
+    FullFirst = CachedCaps.FullFirst[AW];
+    FullLast = CachedCaps.FullLast[AW];
   } else {
-    MakeCapRows(AW, FLo, FHi);
+    MakeCapRows(AW, FLo, FHi, FullFirst, FullLast);
     Lo = FLo;
     Hi = FHi;
   }
@@ -293,23 +315,38 @@ void TCanvas::MoveTo(int AX, int AY) {
   FPenY = AY;
 }
 
-void TCanvas::LineTo(int AX, int AY) {
-  Record(TCanvasOp::okLineTo, Brush.Color, FPenX, FPenY, AX, AY);
-  int64_t x0 = FPenX, y0 = FPenY, x1 = AX, y1 = AY;
-  FPenX = AX;
-  FPenY = AY;
-  const TTarget target = TargetOf(FBitmap);
+namespace {
+
+// Any line, clipped: the ends brought near the bitmap first. Out of line, so that the walls' path
+// in LineTo keeps a small frame.
+[[gnu::noinline]] void DrawLine(TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1, int AWidth, TColor AColor) {
+  const TTarget target = TargetOf(ABitmap);
   if (target.Width <= 0 || target.Height <= 0) return;
-  const int width = std::min(Pen.Width, MaxPenWidth);
-  if (!BringNear(x0, y0, x1, y1, FBitmap.Width(), FBitmap.Height(), width)) return;
-  const TSpanColor color = MakeSpanColor(Pen.Color);
-  if (width <= 1) {
+  int64_t x0 = AX0, y0 = AY0, x1 = AX1, y1 = AY1;
+  if (!BringNear(x0, y0, x1, y1, ABitmap.Width(), ABitmap.Height(), AWidth)) return;
+  const TSpanColor color = MakeSpanColor(AColor);
+  if (AWidth <= 1) {
     ThinLine(target, x0, y0, x1, y1, color);
     return;
   }
-  const TCap cap(width);
+  const TCap cap(AWidth);
   if (x0 == x1 || y0 == y1)
     AxisLine(target, x0, y0, x1, y1, cap, color);
   else
     SlantedLine(target, x0, y0, x1, y1, cap, color);
+}
+
+}  // namespace
+
+void TCanvas::LineTo(int AX, int AY) {
+  Record(TCanvasOp::okLineTo, Brush.Color, FPenX, FPenY, AX, AY);
+  const int x0 = FPenX, y0 = FPenY;
+  FPenX = AX;
+  FPenY = AY;
+  const int width = std::min(Pen.Width, MaxPenWidth);
+  if (width >= 2 && width <= TCachedCaps::Widest && (x0 == AX || y0 == AY)) {
+    const TCap cap(width);
+    if (AxisLineInside(FBitmap, x0, y0, AX, AY, cap, MakeSpanColor(Pen.Color))) return;
+  }
+  DrawLine(FBitmap, x0, y0, AX, AY, width, Pen.Color);
 }
