@@ -35,12 +35,13 @@ struct TSpanColor {
 };
 
 inline TSpanColor MakeSpanColor(TColor AColor) {
-  // Memory order blue, green, red: as a little-endian word, blue is the low byte.
-  const uint64_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (uint64_t{AColor} & 0xFF) << 16;
+  // Memory order blue, green, red: as a little-endian word, blue is the low byte. Made of 32-bit
+  // halves, the pattern repeating every three: 64-bit shifts and products take several
+  // instructions each on 32-bit targets.
+  const uint32_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (AColor & 0xFF) << 16;
+  const uint32_t d0 = p | p << 24, d1 = p >> 8 | p << 16, d2 = p >> 16 | p << 8;
   TSpanColor c;
-  // The copies of the 3-byte pixel do not overlap, so each word is one product and a shift.
-  uint64_t w0 = p * 0x0001000001000001u, w1 = (p >> 16) | p * 0x0100000100000100u,
-           w2 = (p >> 8) | p * 0x0000010000010000u;
+  uint64_t w0 = d0 | uint64_t{d1} << 32, w1 = d2 | uint64_t{d0} << 32, w2 = d1 | uint64_t{d2} << 32;
   if constexpr (std::endian::native == std::endian::big) {
     w0 = __builtin_bswap64(w0);
     w1 = __builtin_bswap64(w1);
@@ -93,8 +94,8 @@ inline void FillBytes(uint8_t* AP, size_t ABytes, const TSpanColor& AColor) {
   }
 }
 
-// Fills APixels pixels from AP on; the caller has clipped.
-inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
+// Fills APixels pixels from AP on; the caller has clipped, so the count fits the pointer's width.
+inline void FillSpan(uint8_t* AP, ptrdiff_t APixels, const TSpanColor& AColor) {
   if (APixels <= 0) return;
   if (AColor.Flat && APixels >= 32) {
     std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
@@ -147,7 +148,11 @@ struct TTarget {
   int64_t Stride;
   int64_t Width;
   int64_t Height;
-  uint8_t* At(int64_t AX, int64_t AY) const { return Bits + AY * Stride + AX * 3; }
+  // In the pointer's own width: a pixel of the bitmap lies within the address space, and a 64-bit
+  // product is three multiplications on 32-bit targets.
+  uint8_t* At(int64_t AX, int64_t AY) const {
+    return Bits + static_cast<ptrdiff_t>(AY) * static_cast<ptrdiff_t>(Stride) + static_cast<ptrdiff_t>(AX) * 3;
+  }
   // The one clip of every primitive: ABox cut down to the bitmap; false when nothing is left.
   // A primitive clips the box around all it may draw, then keeps its runs inside that box.
   bool Clip(TPixelBox& ABox) const {

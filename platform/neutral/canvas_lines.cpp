@@ -107,7 +107,7 @@ void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
 // K bytes per row, the second ending at the row's last byte. The colour pattern repeats every 3
 // bytes, so the second store takes it from the same place in that cycle.
 template <size_t K>
-inline void FillRowsOf(uint8_t* AP, int64_t AStride, int64_t ARows, size_t ABytes, const uint8_t* APattern) {
+inline void FillRowsOf(uint8_t* AP, ptrdiff_t AStride, ptrdiff_t ARows, size_t ABytes, const uint8_t* APattern) {
   const size_t tail = ABytes - K;
   // Held in locals so the stores cannot be taken to change them and they stay in registers.
   uint8_t head[K], end[K];
@@ -120,7 +120,7 @@ inline void FillRowsOf(uint8_t* AP, int64_t AStride, int64_t ARows, size_t AByte
 }
 
 // The same span of APixels pixels on ARows rows: the rows of a vertical stroke.
-inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixels, const TSpanColor& AColor) {
+inline void FillBlock(uint8_t* AP, ptrdiff_t AStride, ptrdiff_t ARows, ptrdiff_t APixels, const TSpanColor& AColor) {
   const size_t bytes = static_cast<size_t>(APixels) * 3;
   const uint8_t* pattern = AColor.Bytes();
   if (bytes > 32) {
@@ -293,6 +293,50 @@ bool TParallelogram::Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const {
   return true;
 }
 
+namespace {
+
+// The rows of a parallelogram as TParallelogram::Row gives them, for consecutive rows from a first
+// one on: each edge's crossing is stepped on from the row before instead of divided out (a 64-bit
+// division is a library call on 32-bit targets).
+class TParallelogramRows {
+ public:
+  TParallelogramRows(const TParallelogram& AP, int64_t AFirstRow) {
+    for (int i = 0; i < 4; ++i) {
+      int64_t ax = AP.X[i], ay = AP.Y[i], bx = AP.X[(i + 1) & 3], by = AP.Y[(i + 1) & 3];
+      if (ay == by) continue;
+      if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+      // The first column at or right of the crossing, ceil(n / d), is -floor(-n / d).
+      const int64_t n = ax * (by - ay) + (AFirstRow - ay) * (bx - ax);
+      FEdges[FCount++] = {ay, by, TFloorStepper(-n, by - ay, -(bx - ax))};
+    }
+  }
+  bool Next(int64_t AY, int64_t& AFirst, int64_t& ALast) {
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+    for (int i = 0; i < FCount; ++i) {
+      TEdge& e = FEdges[i];
+      if (AY >= e.Top && AY < e.Bottom) {
+        x0 = std::min(x0, -e.Crossing.Q);
+        x1 = std::max(x1, -e.Crossing.Q);
+      }
+      e.Crossing.Step();
+    }
+    if (x0 >= x1) return false;
+    AFirst = x0;
+    ALast = x1 - 1;
+    return true;
+  }
+
+ private:
+  struct TEdge {
+    int64_t Top, Bottom;  // the rows it crosses: Top .. Bottom - 1
+    TFloorStepper Crossing;
+  };
+  TEdge FEdges[4] = {{0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}};
+  int FCount = 0;
+};
+
+}  // namespace
+
 void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
                                   const TCap& ACap, const TSpanColor& AColor) {
   const TParallelogram body(AX0, AY0, AX1, AY1, ACap.W);
@@ -301,9 +345,10 @@ void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, i
                  std::max({AX0 - h + w - 1, AX1 - h + w - 1, body.X[0], body.X[1]}),
                  std::max({AY0 - h + w - 1, AY1 - h + w - 1, body.Bottom()})};
   if (!AT.Clip(clip)) return;
+  TParallelogramRows rows(body, clip.Y0);
   for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
     int64_t x0, x1;
-    if (body.Row(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
+    if (rows.Next(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
     ACap.Row(AT, clip, y, AX0, AY0, AColor);
     ACap.Row(AT, clip, y, AX1, AY1, AColor);
   }

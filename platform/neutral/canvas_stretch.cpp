@@ -30,11 +30,15 @@ inline void CopyRow(uint8_t* ADst, const uint8_t* ASrc, size_t ABytes) {
 // under the pixel's centre, the one before when the centre falls on a boundary. Shrinking, GDI keeps
 // the source pixel nearest the group's far edge for columns and nearest its near edge for rows
 // (both as rounded, halves going up), and a one-pixel-wide destination the last but one column.
-inline int64_t StretchSource(int64_t AAt, int64_t ASource, int64_t ADest, bool AColumn) {
+inline int64_t SourceColumn(int64_t AAt, int64_t ASource, int64_t ADest) {
   if (ADest >= ASource) return ((2 * AAt + 1) * ASource - 1) / (2 * ADest);
-  if (!AColumn) return (2 * AAt * ASource + ADest) / (2 * ADest);
   if (ADest == 1) return ASource - 2;
   return (2 * (AAt + 1) * ASource - ADest) / (2 * ADest);
+}
+// A row's source row is this divided by 2 ADest; it grows by 2 ASource a row, so the rows are
+// stepped through without a division each (a 64-bit one is a library call on 32-bit Windows).
+inline int64_t SourceRowNumerator(int64_t AAt, int64_t ASource, int64_t ADest) {
+  return ADest >= ASource ? (2 * AAt + 1) * ASource - 1 : 2 * AAt * ASource + ADest;
 }
 
 // A row scaled chunk by chunk (TStretchChunks): one load, one byte shuffle and one store each, or
@@ -131,7 +135,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
   const int64_t n = x1 - x0;
   const size_t rowBytes = static_cast<size_t>(n) * 3;
 
-  // Destination column x takes source column StretchSource(x - left). Wherever
+  // Destination column x takes source column SourceColumn(x - left). Wherever
   // neighbouring destination pixels take neighbouring source pixels the row is a plain copy, so the
   // row is cut into pieces of at most 5 such pixels, each moved with one 16-byte copy that runs
   // into the next piece, which rewrites it. The table holds each piece's source and destination
@@ -144,7 +148,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
     int64_t next = -1;  // the source column that would continue the current piece
     int64_t pieceStart = 0;
     for (int64_t j = 0; j < n; ++j) {
-      const int64_t col = StretchSource(x0 + j - ALeft, sw, dw, true);
+      const int64_t col = SourceColumn(x0 + j - ALeft, sw, dw);
       if (col != next || j - pieceStart == 5) {
         *piece++ = static_cast<int>(3 * col);
         *piece++ = static_cast<int>(3 * j);
@@ -162,7 +166,7 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
       ++FStretchFast;
     bool chunked = false;
     if (CanShuffle() && dw != sw && rowBytes >= 16 && 3 * sw >= 16) {
-      auto from = [&](int64_t AByte) { return 3 * StretchSource(x0 + AByte / 3 - ALeft, sw, dw, true) + AByte % 3; };
+      auto from = [&](int64_t AByte) { return 3 * SourceColumn(x0 + AByte / 3 - ALeft, sw, dw) + AByte % 3; };
       chunked = PlanChunks(FStretchChunks, static_cast<int64_t>(rowBytes), 3 * sw, from);
     }
     if (!chunked) {
@@ -178,10 +182,11 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
 
   // Each run of destination rows that take the same source row is scaled once, into its first
   // row (and its second, chunk by chunk), and copied from there into the rest.
-  int64_t sy = StretchSource(y0 - ATop, sh, dh, false);
+  TFloorStepper row(SourceRowNumerator(y0 - ATop, sh, dh), 2 * dh, 2 * sh);
   for (int64_t y = y0; y < y1;) {
-    int64_t end = y + 1, next = sy;
-    while (end < y1 && (next = StretchSource(end - ATop, sh, dh, false)) == sy) ++end;
+    const int64_t sy = row.Q;
+    int64_t end = y + 1;
+    for (row.Step(); end < y1 && row.Q == sy; row.Step()) ++end;
     const uint8_t* src = ASource.Scanline(static_cast<int>(sy));
     uint8_t* dst = target.At(x0, y);
     int64_t done = 1;
@@ -208,7 +213,6 @@ void TCanvas::StretchDraw(int ALeft, int ATop, int ARight, int ABottom, const TB
     }
     for (int64_t r = y + done; r < end; ++r) CopyRow(target.At(x0, r), dst, rowBytes);
     y = end;
-    sy = next;
   }
 }
 
