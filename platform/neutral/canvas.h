@@ -101,7 +101,12 @@ class TCanvas {
     TColor Color = 0x00FFFFFF;
   } Brush;
 
-  void MoveTo(int AX, int AY);
+  // Inline: the walls take a MoveTo before every LineTo.
+  void MoveTo(int AX, int AY) {
+    Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
+    FPenX = AX;
+    FPenY = AY;
+  }
   void LineTo(int AX, int AY);
   void FillRect(int ALeft, int ATop, int ARight, int ABottom);
   void Ellipse(int ALeft, int ATop, int ARight, int ABottom);

@@ -354,12 +354,6 @@ void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, i
   }
 }
 
-void TCanvas::MoveTo(int AX, int AY) {
-  Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
-  FPenX = AX;
-  FPenY = AY;
-}
-
 namespace {
 
 // Any line, clipped: the ends brought near the bitmap first. Out of line, so that the walls' path
