@@ -35,26 +35,28 @@ struct TSpanColor {
 };
 
 inline TSpanColor MakeSpanColor(TColor AColor) {
-  // Memory order blue, green, red: as a little-endian word, blue is the low byte. Made of 32-bit
-  // halves, the pattern repeating every three: 64-bit shifts and products take several
-  // instructions each on 32-bit targets.
+  // Memory order blue, green, red: as a little-endian word, blue is the low byte. Four pixels are
+  // three 32-bit words d0 d1 d2, and the blocks are those words in turn: a = d0 d1 d2 d0,
+  // b = d1 d2 d0 d1, c = d2 d0 d1 d2, each one shuffle of a (64-bit shifts would take several
+  // instructions each on 32-bit targets).
+  using TWords = uint32_t __attribute__((vector_size(16)));
   const uint32_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (AColor & 0xFF) << 16;
-  const uint32_t d0 = p | p << 24, d1 = p >> 8 | p << 16, d2 = p >> 16 | p << 8;
-  TSpanColor c;
-  uint64_t w0 = d0 | uint64_t{d1} << 32, w1 = d2 | uint64_t{d0} << 32, w2 = d1 | uint64_t{d2} << 32;
+  uint32_t d0 = p | p << 24, d1 = p >> 8 | p << 16, d2 = p >> 16 | p << 8;
   if constexpr (std::endian::native == std::endian::big) {
-    w0 = __builtin_bswap64(w0);
-    w1 = __builtin_bswap64(w1);
-    w2 = __builtin_bswap64(w2);
+    d0 = __builtin_bswap32(d0);
+    d1 = __builtin_bswap32(d1);
+    d2 = __builtin_bswap32(d2);
   }
-  c.Words[0] = w0;
-  c.Words[1] = w1;
-  c.Words[2] = w2;
-  c.Blocks[0] = TBlock16{w0, w1};
-  c.Blocks[1] = TBlock16{w2, w0};
-  c.Blocks[2] = TBlock16{w1, w2};
-  c.Flat = ((p ^ p >> 8) & 0xFFFF) == 0;
-  return c;
+  const TWords a = {d0, d1, d2, d0};
+  const TWords b = __builtin_shufflevector(a, a, 1, 2, 0, 1), c = __builtin_shufflevector(a, a, 2, 0, 1, 2);
+  TSpanColor s;
+  s.Blocks[0] = __builtin_bit_cast(TBlock16, a);
+  s.Blocks[1] = __builtin_bit_cast(TBlock16, b);
+  s.Blocks[2] = __builtin_bit_cast(TBlock16, c);
+  std::memcpy(s.Words, &a, 16);
+  std::memcpy(s.Words + 2, &b, 8);
+  s.Flat = ((p ^ p >> 8) & 0xFFFF) == 0;
+  return s;
 }
 
 // A store of one block at any address. As a vector assignment rather than a copy of its bytes,
