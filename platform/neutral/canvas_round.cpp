@@ -252,6 +252,49 @@ inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
   return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
 }
 
+// An outline pixel and the angle it is ordered by (see TPieChord).
+struct TRoundPixel {
+  int64_t X, Y;
+  TQuarterAngle A;
+  int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
+  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }
+};
+// Counter-clockwise order round the outline, from the right.
+inline bool Precedes(const TRoundPixel& AP, const TRoundPixel& AQ) {
+  return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
+}
+
+// Row y's run of the outline on the right half, Rf..Rt (its mirror image on the left).
+struct TRoundRun {
+  int64_t Rf, Rt;
+};
+constexpr int64_t MissingRun = INT64_MIN / 4;  // Rt beyond the figure
+
+}  // namespace
+
+// A figure's outline, its rows' runs and each outline pixel's angle depend only on the box's size:
+// moving the box by whole pixels moves them all (and the whole-number centre) with it. So the
+// outline of a box of the game's size is kept relative to the box's corner, in order round it.
+struct TRoundShape {
+  static constexpr int KeptRows = 256, KeptPixels = 512;
+  int64_t Width = -1, Height = -1;
+  TRoundRun Runs[KeptRows];        // from the box's left
+  int Count = -1;                  // the outline's pixels kept, or -1 when there are too many
+  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right; pixels of one place in the order as walked
+  int16_t GroupStart[KeptPixels];  // the first pixel at each one's place in the order
+};
+
+struct TRoundShapes {
+  TRoundShape Shapes[4];
+  int Next = 0;  // the one to replace next
+};
+
+// Made with the canvas, so drawing allocates nothing (default-initialised: left untouched until used).
+TCanvas::TCanvas(TBitmap& ABitmap) : FBitmap(ABitmap), FRoundShapes(new TRoundShapes) {}
+TCanvas::~TCanvas() = default;
+
+namespace {
+
 // The angle of (AX, AY), not both 0, which lies in the closed quarter AQ.
 TQuarterAngle InQuarter(int AQ, int64_t AX, int64_t AY) {
   // Turned clockwise by AQ quarter turns, (x, y) -> (y, -x) each.
@@ -295,22 +338,16 @@ class TPieChord {
         FRay2(RayAngle(AX2 - FCx, FCy - AY2)) {}
 
   // Finds the arc's ends; false when the figure draws nothing.
-  bool FindEnds();
+  bool FindEnds(TRoundShapes& AShapes);
   bool Whole() const { return FWhole; }
   // The brush, then the pen of width AW (at most MaxPenWidth).
   void Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour);
 
  private:
-  struct TPixel {
-    int64_t X, Y;
-    TQuarterAngle A;
-    int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
-    bool operator==(const TPixel& AO) const { return X == AO.X && Y == AO.Y; }
-  };
-  // Counter-clockwise order round the outline, from the right.
-  static bool Precedes(const TPixel& AP, const TPixel& AQ) {
-    return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
-  }
+  using TPixel = TRoundPixel;
+  using TRun = TRoundRun;
+  static constexpr int64_t Missing = MissingRun;
+  static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
   void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
     const int64_t x = 2 * AX - E.Cx(), y = E.Cy() - 2 * AY;
@@ -349,25 +386,44 @@ class TPieChord {
     return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
   }
   // Keeps the arc's pixels of each row as a mask, for a kept outline up to 64 pixels wide.
+  // In the kept order the arc runs from FS1 up to FS2, going round.
   void MarkArc() {
     if (FOutlineKept <= 0 || FWidth > 64) return;
     for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (InArc(p)) FArcRows[p.Y - FTop] |= uint64_t{1} << (p.X - FLeft);
+    const TPixel* outline = FShape->Sorted;
+    auto mark = [&](int AFrom, int ATo) {
+      for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
+    };
+    if (FSingle || FWhole || FEndOnAxis) {
+      // (Rare: decided pixel by pixel.)
+      for (int i = 0; i < FOutlineKept; ++i)
+        if (InArc(Placed(i))) mark(i, i + 1);
+    } else if (FS1Before2) {
+      mark(FPos1, FPos2);
+    } else {
+      mark(FPos1, FOutlineKept);
+      mark(0, FPos2);
     }
     FMasked = true;
   }
+  // The kept outline's pixel AI, placed in this box.
+  TPixel Placed(int AI) const {
+    TPixel p = FShape->Sorted[AI];
+    p.X += FLeft;
+    p.Y += FTop;
+    return p;
+  }
+  // Works out the outline of this box's size, relative to its corner, into AShape.
+  void MakeShape(TRoundShape& AShape) const;
 
   // Row AY's run of the outline on the right half, Rf..Rt (its mirror image on the left): from
   // where the Ellipse's walk leaves the row to its outermost pixel; Rt is Missing beyond the figure.
-  static constexpr int64_t Missing = INT64_MIN / 4;
-  struct TRun {
-    int64_t Rf, Rt;
-  };
   TRun RunOf(int64_t AY) const {
     if (AY < FTop || AY > FBottom) return {Missing, Missing};
-    if (FEndsKept) return FRuns[AY - FTop];
+    if (FShape) {
+      const TRun r = FShape->Runs[AY - FTop];
+      return r.Rt == Missing ? r : TRun{r.Rf + FLeft, r.Rt + FLeft};
+    }
     const int64_t d = std::llabs(2 * AY - E.Cy()), reach = E.Reach(d);
     if (reach < 0) return {Missing, Missing};
     bool diagonal;
@@ -441,45 +497,83 @@ class TPieChord {
   bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
   bool FSingle = false;     // the arc is that pixel alone
   bool FDot = false;        // a Chord of one pixel held twice
-  // A figure of the game's size keeps its rows' ends and its outline, so each is worked out once.
-  static constexpr int KeptRows = 256, KeptPixels = 512;
-  TRun FRuns[KeptRows];
-  bool FEndsKept = false;
-  TPixel FOutline[KeptPixels];
-  int FOutlineKept = -1;        // how many, or -1 when not kept
+  // A figure of the game's size takes its rows' runs and its outline from the shapes kept.
+  const TRoundShape* FShape = nullptr;
+  int FOutlineKept = -1;        // how many outline pixels FShape holds, or -1 when not kept
+  int FPos1 = 0, FPos2 = 0;     // where FS1 and FS2 are in FShape's order
   uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
   bool FMasked = false;
 };
 
-bool TPieChord::FindEnds() {
+void TPieChord::MakeShape(TRoundShape& AShape) const {
+  AShape.Width = FWidth;
+  AShape.Height = FBottom - FTop + 1;
+  for (int64_t y = FTop; y <= FBottom; ++y) {
+    const TRun r = RunOf(y);
+    AShape.Runs[y - FTop] = r.Rt == Missing ? r : TRun{r.Rf - FLeft, r.Rt - FLeft};
+  }
+  AShape.Count = -1;
+  if (!WalksWholeOutline()) return;
+  int n = 0;
+  ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
+    if (n < KeptPixels) {
+      TPixel& p = AShape.Sorted[n];
+      Fill(p, x, y);
+      p.X -= FLeft;
+      p.Y -= FTop;
+    }
+    ++n;
+  });
+  if (n > KeptPixels) return;
+  // Sorted in place, pixels of one place in the order kept as walked (an insertion sort: no
+  // buffer, and done once per size).
+  TPixel* sorted = AShape.Sorted;
+  for (int i = 1; i < n; ++i) {
+    const TPixel p = sorted[i];
+    int j = i;
+    for (; j > 0 && Precedes(p, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+    sorted[j] = p;
+  }
+  for (int i = 0; i < n; ++i)
+    AShape.GroupStart[i] =
+        static_cast<int16_t>(i > 0 && !Precedes(sorted[i - 1], sorted[i]) ? AShape.GroupStart[i - 1] : i);
+  AShape.Count = n;
+}
+
+bool TPieChord::FindEnds(TRoundShapes& AShapes) {
   if (FBottom < FTop) return false;
   if (FBottom - FTop < KeptRows) {
-    for (int64_t y = FTop; y <= FBottom; ++y) FRuns[y - FTop] = RunOf(y);
-    FEndsKept = true;
+    const int64_t height = FBottom - FTop + 1;
+    TRoundShape* shape = nullptr;
+    for (TRoundShape& s : AShapes.Shapes)
+      if (s.Width == FWidth && s.Height == height) shape = &s;
+    if (!shape) {
+      shape = &AShapes.Shapes[AShapes.Next];
+      AShapes.Next = (AShapes.Next + 1) % static_cast<int>(std::size(AShapes.Shapes));
+      MakeShape(*shape);
+    }
+    FShape = shape;
+    FOutlineKept = shape->Count;
   }
   bool any = false, found1 = false, found2 = false;
   TPixel first{};
-  if (WalksWholeOutline() && FEndsKept) {
-    // Kept, and looked through by index: copying pixels just made stalls on their stores.
-    int n = 0;
-    ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
-      if (n < KeptPixels) Fill(FOutline[n], x, y);
-      ++n;
-    });
-    if (n <= KeptPixels) FOutlineKept = n;
-  }
   if (FOutlineKept > 0) {
-    int f = 0, s1 = -1, s2 = -1;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (Precedes(p, FOutline[f])) f = i;
-      if (FromRay(p.A, FRay1) && (s1 < 0 || Precedes(p, FOutline[s1]))) s1 = i;
-      if (FromRay(p.A, FRay2) && (s2 < 0 || Precedes(p, FOutline[s2]))) s2 = i;
-    }
-    any = true, found1 = s1 >= 0, found2 = s2 >= 0;
-    first = FOutline[f];
-    if (found1) FS1 = FOutline[s1];
-    if (found2) FS2 = FOutline[s2];
+    // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
+    // them is found by halving.
+    const TPixel* outline = FShape->Sorted;
+    auto picked = [&](const TQuarterAngle& ARay) {
+      return static_cast<int>(
+          std::partition_point(outline, outline + FOutlineKept, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) -
+          outline);
+    };
+    FPos1 = picked(FRay1);
+    FPos2 = picked(FRay2);
+    any = true, found1 = FPos1 < FOutlineKept, found2 = FPos2 < FOutlineKept;
+    if (!found1) FPos1 = 0;
+    if (!found2) FPos2 = 0;
+    first = Placed(0);
+    FS1 = Placed(FPos1);
+    FS2 = Placed(FPos2);
   } else {
     ForEndCandidates([&](int64_t x, int64_t y) {
       const TPixel p = PixelAt(x, y);
@@ -503,19 +597,13 @@ bool TPieChord::FindEnds() {
   }
   FWhole = FS1 == FS2;
   FS1Before2 = Precedes(FS1, FS2);
-  // The last pixel before S2, going round.
+  // The last pixel before S2, going round (the first of those at that place in the order).
   bool foundLast = false, foundBefore = false;
   TPixel last{};
   if (FOutlineKept > 0) {
-    int l = 0, before = -1;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (Precedes(FOutline[l], p)) l = i;
-      if (Precedes(p, FS2) && (before < 0 || Precedes(FOutline[before], p))) before = i;
-    }
-    foundLast = true, foundBefore = before >= 0;
-    last = FOutline[l];
-    if (foundBefore) FP2 = FOutline[before];
+    foundLast = true, foundBefore = FPos2 > 0;
+    last = Placed(FShape->GroupStart[FOutlineKept - 1]);
+    if (foundBefore) FP2 = Placed(FShape->GroupStart[FPos2 - 1]);
   } else {
     ForEndCandidates([&](int64_t x, int64_t y) {
       const TPixel p = PixelAt(x, y);
@@ -671,8 +759,8 @@ void TPieChord::Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABru
   }
 }
 
-void DrawPieChord(TBitmap& ABitmap, bool APie, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2,
-                  int AY2, int APenWidth, TColor APen, TColor ABrush) {
+void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft, int ATop, int ARight, int ABottom,
+                  int AX1, int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
   if (target.Width <= 0 || target.Height <= 0) return;
   int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
@@ -681,7 +769,7 @@ void DrawPieChord(TBitmap& ABitmap, bool APie, int ALeft, int ATop, int ARight, 
   if (t > b) std::swap(t, b);
   if (r - l < 1 || b - t < 1) return;
   TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
-  if (!figure.FindEnds()) return;
+  if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
   if (!APie && figure.Whole()) {
     // A Chord that cuts nothing away: GDI draws it as the Ellipse.
@@ -711,10 +799,12 @@ void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
 
 void TCanvas::Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okPie, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawPieChord(FBitmap, true, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
+  DrawPieChord(FBitmap, *FRoundShapes, true, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+               Brush.Color);
 }
 
 void TCanvas::Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okChord, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawPieChord(FBitmap, false, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
+  DrawPieChord(FBitmap, *FRoundShapes, false, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+               Brush.Color);
 }
