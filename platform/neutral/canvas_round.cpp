@@ -1,5 +1,6 @@
 // canvas_round.cpp -- Ellipse, Pie and Chord: the width-1 outline of GDI, cut into an arc where GDI cuts it.
 #include <array>
+#include <optional>
 
 #include "platform/neutral/canvas_internal.h"
 
@@ -325,13 +326,15 @@ class TPieChord {
             int64_t AX2, int64_t AY2)
       : T(AT),
         FPie(APie),
-        E(AL, AT0, AR, AB),
+        FRight(AR),
+        FCx2(AL + AR - 1),
+        FCy2(AT0 + AB - 1),
         FTop(AT0),
         FBottom(AB - 1),
         FWidth(AR - AL),
         FLeft(AL),
-        FEx(E.Cx() & 1),
-        FEy(E.Cy() & 1),
+        FEx(FCx2 & 1),
+        FEy(FCy2 & 1),
         FCx((AL + AR) >> 1),
         FCy((AT0 + AB) >> 1),
         FRay1(RayAngle(AX1 - FCx, FCy - AY1)),
@@ -350,7 +353,7 @@ class TPieChord {
   static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
   void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
-    const int64_t x = 2 * AX - E.Cx(), y = E.Cy() - 2 * AY;
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
     const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
     const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
     AP.X = AX;
@@ -424,17 +427,17 @@ class TPieChord {
       const TRun r = FShape->Runs[AY - FTop];
       return r.Rt == Missing ? r : TRun{r.Rf + FLeft, r.Rt + FLeft};
     }
-    const int64_t d = std::llabs(2 * AY - E.Cy()), reach = E.Reach(d);
+    const int64_t d = std::llabs(2 * AY - FCy2), reach = Ellipse().Reach(d);
     if (reach < 0) return {Missing, Missing};
     bool diagonal;
-    return {(E.Cx() + E.Exit(d, diagonal)) >> 1, (E.Cx() + reach) >> 1};
+    return {(FCx2 + Ellipse().Exit(d, diagonal)) >> 1, (FCx2 + reach) >> 1};
   }
   int64_t RightEnd(int64_t AY) const { return RunOf(AY).Rt; }
   // The outline step between rows AY and AY + 1 on the right half: its pixels on row AY (where it
   // crosses the row for the polygon) and on row AY + 1. Above the middle the walk comes up onto a
   // row's outer end from the inner end of the row below; below it, the other way round.
   void StepOf(int64_t AY, const TRun& AHere, const TRun& ABelow, int64_t& AX, int64_t& AXBelow) const {
-    const int64_t d = std::llabs(2 * AY - E.Cy()), dBelow = std::llabs(2 * AY + 2 - E.Cy());
+    const int64_t d = std::llabs(2 * AY - FCy2), dBelow = std::llabs(2 * AY + 2 - FCy2);
     AX = d >= dBelow ? AHere.Rt : AHere.Rf;
     AXBelow = d > dBelow ? ABelow.Rf : ABelow.Rt;
   }
@@ -446,8 +449,8 @@ class TPieChord {
       const TRun r = RunOf(y);
       if (r.Rt == Missing) continue;
       // The left half leaves out the middle column, which the right half holds.
-      const int64_t lf = r.Rf + (2 * r.Rf == E.Cx());
-      for (int64_t x = std::max(E.Cx() - r.Rt, ABox.X0); x <= std::min(E.Cx() - lf, ABox.X1); ++x) AVisit(x, y);
+      const int64_t lf = r.Rf + (2 * r.Rf == FCx2);
+      for (int64_t x = std::max(FCx2 - r.Rt, ABox.X0); x <= std::min(FCx2 - lf, ABox.X1); ++x) AVisit(x, y);
       for (int64_t x = std::max(r.Rf, ABox.X0); x <= std::min(r.Rt, ABox.X1); ++x) AVisit(x, y);
     }
   }
@@ -469,7 +472,7 @@ class TPieChord {
       double x = static_cast<double>(ARay.X), y = static_cast<double>(ARay.Y);
       for (int i = 0; i < AQuarter; ++i) std::swap(x, y), x = -x;
       const double k = 1 / std::sqrt(x * x / (da * da) + y * y / (db * db));
-      const int64_t px = (E.Cx() + std::llround(x * k)) >> 1, py = (E.Cy() - std::llround(y * k)) >> 1;
+      const int64_t px = (FCx2 + std::llround(x * k)) >> 1, py = (FCy2 - std::llround(y * k)) >> 1;
       ForOutline({px - Near, py - Near, px + Near, py + Near}, AVisit);
     };
     near(FRay1, FRay1.Q);
@@ -485,7 +488,14 @@ class TPieChord {
 
   const TTarget& T;
   const bool FPie;
-  const TThinEllipse E;
+  // The Ellipse's walk, taken only where the kept shapes do not already hold what it gives.
+  const TThinEllipse& Ellipse() const {
+    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1);
+    return *FEllipse;
+  }
+  mutable std::optional<TThinEllipse> FEllipse;
+  const int64_t FRight;
+  const int64_t FCx2, FCy2;     // twice the figure's centre, as the walk has them
   const int64_t FTop, FBottom;  // the outline's rows
   const int64_t FWidth, FLeft;
   const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
@@ -589,9 +599,9 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
   // A second ray along the x axis ends the arc on the pixel there though the order starts from
   // it: the outline holds that pixel at both ends, and a first ray past every other pixel starts
   // there too.
-  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (E.Cy() & 1) == 0;
+  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (FCy2 & 1) == 0;
   if (FEndOnAxis && !found1) {
-    FS1 = FP1 = FP2 = PixelAt(RightEnd(E.Cy() / 2), E.Cy() / 2);
+    FS1 = FP1 = FP2 = PixelAt(RightEnd(FCy2 / 2), FCy2 / 2);
     FSingle = true;
     return FPie;
   }
@@ -619,8 +629,8 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
   // of the order, so twice only when the first ray passed every other pixel), and there a wide
   // pen leaves its dot.
   if (FPie || FWhole || !(FP1 == FP2)) return true;
-  const bool onY = 2 * FP1.X == E.Cx(), onX = 2 * FP1.Y == E.Cy();
-  FDot = onY || (onX && (2 * FP1.X < E.Cx() || !found1));
+  const bool onY = 2 * FP1.X == FCx2, onX = 2 * FP1.Y == FCy2;
+  FDot = onY || (onX && (2 * FP1.X < FCx2 || !found1));
   return FDot;
 }
 
@@ -657,7 +667,7 @@ void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) con
     int64_t xr, xrBelow;
     StepOf(y, here, below, xr, xrBelow);
     if (StepInArc(xrBelow, y + 1, xr, y)) at[n++] = xr;
-    const int64_t xl = E.Cx() - xr, xlBelow = E.Cx() - xrBelow;
+    const int64_t xl = FCx2 - xr, xlBelow = FCx2 - xrBelow;
     if (StepInArc(xl, y, xlBelow, y + 1)) at[n++] = xl;
     for (int i = 0; i < edgeCount; ++i)
       if (y >= edges[i].Y0 && y < edges[i].Y1) at[n++] = crossing[i];
@@ -720,7 +730,7 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
     int64_t xr, xrBelow;
     StepOf(y, here, below, xr, xrBelow);
     step(xrBelow, y + 1, xr, y);
-    step(E.Cx() - xr, y, E.Cx() - xrBelow, y + 1);
+    step(FCx2 - xr, y, FCx2 - xrBelow, y + 1);
   }
   ForOutline(near, [&](int64_t x, int64_t y) {
     if (!ArcAt(x, y)) return;
