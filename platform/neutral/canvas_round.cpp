@@ -91,18 +91,17 @@ const TStepShapes<SmallPen>& SmallPenSteps(int64_t AW) {
 // and leaves it for the next row out straight on or by a diagonal step. So each outline row's
 // runs and steps are worked out once, and each row of the bitmap is its brush span and then the
 // union of the pen's spans from the outline rows within reach, merged.
-template <int N>
+// The rows AClip's rows; each span goes to AOut(y, x0, x1, pen) (else the brush), unclipped.
+template <int N, class TOut>
 class TWideEllipse {
  public:
-  TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
-               const TStepShapes<N>& ASteps, const TSpanColor& APen, const TSpanColor& ABrush, int64_t AT0, int64_t AB)
-      : T(AT),
+  TWideEllipse(TOut& AOut, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
+               const TStepShapes<N>& ASteps, int64_t AT0, int64_t AB)
+      : Out(AOut),
         Clip(AClip),
         E(AE),
         Cap(ACap),
         Steps(ASteps),
-        Pen(APen),
-        Brush(ABrush),
         FTop(AT0),
         FBottom(AB - 1),
         // The outline rows y - FBehind .. y + FAhead can reach row y.
@@ -131,7 +130,7 @@ class TWideEllipse {
       // The brush under the width-1 figure's row (the outline's own row, so worked out already).
       if (y >= FTop && y <= FBottom) {
         const int64_t end = Outline(y).Rt;
-        T.Span(Clip, y, cx - end, end, Brush);
+        Out(y, cx - end, end, false);
       }
       Fill(y, n);
     }
@@ -190,20 +189,19 @@ class TWideEllipse {
     int64_t x0 = FSpans[0].X0, x1 = FSpans[0].X1;
     for (int i = 1; i < AN; ++i) {
       if (FSpans[i].X0 > x1 + 1) {
-        T.Span(Clip, AY, x0, x1, Pen);
+        Out(AY, x0, x1, true);
         x0 = FSpans[i].X0;
       }
       x1 = std::max<int64_t>(x1, FSpans[i].X1);
     }
-    T.Span(Clip, AY, x0, x1, Pen);
+    Out(AY, x0, x1, true);
   }
 
-  const TTarget& T;
+  TOut& Out;
   const TPixelBox& Clip;
   const TThinEllipse& E;
   const TCap& Cap;
   const TStepShapes<N>& Steps;
-  const TSpanColor &Pen, &Brush;
   const int64_t FTop, FBottom;  // the figure's rows
   const int64_t FBehind, FAhead;
   // The outline rows within reach of the bitmap row being filled: a step reaches about 0.36 w + 3
@@ -219,24 +217,84 @@ class TWideEllipse {
   TSpan FSpans[4 * (N + 3) + 1];
 };
 
-void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
-                     const TSpanColor& APen, const TSpanColor& ABrush) {
+// A wide-pen Ellipse's spans, kept for a box of the game's size and its pen, from the corner of
+// the box the pen reaches (the spans of one size move with the box, as its walk does).
+struct TWideShape {
+  static constexpr int64_t MaxSide = 64;
+  static constexpr int MaxRows = MaxSide + SmallPen, MaxSpans = 8 * MaxRows;
+  int64_t Width = -1, Height = -1, Pen = -1;
+  bool Kept = false;    // false: too many spans, drawn afresh each time
+  int RowEnd[MaxRows];  // the spans of row i are RowEnd[i - 1] .. RowEnd[i] - 1
+  struct TSpan {
+    int32_t X0, X1;
+    bool Pen;  // else the brush
+  } Spans[MaxSpans];
+};
+struct TWideShapes {
+  TWideShape Shapes[4];
+  int Next = 0;
+};
+
+void DrawWideEllipse(const TTarget& AT, TWideShapes& AShapes, int64_t AL, int64_t AT0, int64_t AR, int64_t AB,
+                     int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush) {
   if (AL > AR) std::swap(AL, AR);
   if (AT0 > AB) std::swap(AT0, AB);
   if (AR - AL < 1 || AB - AT0 < 1) return;
   const TCap cap(AW);
-  TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  const TPixelBox whole{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  TPixelBox clip = whole;
   if (!AT.Clip(clip)) return;
+  auto paint = [&](int64_t y, int64_t x0, int64_t x1, bool pen) { AT.Span(clip, y, x0, x1, pen ? APen : ABrush); };
+  const bool keepable = AW <= SmallPen && AR - AL <= TWideShape::MaxSide && AB - AT0 <= TWideShape::MaxSide;
+  TWideShape* shape = nullptr;
+  if (keepable) {
+    for (TWideShape& s : AShapes.Shapes)
+      if (s.Width == AR - AL && s.Height == AB - AT0 && s.Pen == AW) shape = &s;
+    if (shape && shape->Kept) {
+      for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+        const int row = static_cast<int>(y - whole.Y0);
+        for (int i = row > 0 ? shape->RowEnd[row - 1] : 0; i < shape->RowEnd[row]; ++i) {
+          const TWideShape::TSpan& span = shape->Spans[i];
+          paint(y, AL + span.X0, AL + span.X1, span.Pen);
+        }
+      }
+      return;
+    }
+  }
   const TThinEllipse e(AL, AT0, AR, AB);
   // The width-1 figure's rows: a tall thin one stops short of the box's top and bottom.
   const int64_t top = (e.Cy() - e.Depth()) >> 1, bottom = ((e.Cy() + e.Depth()) >> 1) + 1;
   // (A 1 x 1 box's brush pixel lies under its cap.)
+  if (keepable && !shape) {
+    // Kept whole (rows from the reached box's top, columns from the box's left), then drawn.
+    shape = &AShapes.Shapes[AShapes.Next];
+    AShapes.Next = (AShapes.Next + 1) % static_cast<int>(std::size(AShapes.Shapes));
+    *shape = {};
+    shape->Width = AR - AL, shape->Height = AB - AT0, shape->Pen = AW;
+    int n = 0, row = 0;
+    bool fits = true;
+    auto keep = [&](int64_t y, int64_t x0, int64_t x1, bool pen) {
+      for (; row < y - whole.Y0; ++row) shape->RowEnd[row] = n;
+      if (n == TWideShape::MaxSpans) {
+        fits = false;
+        return;
+      }
+      shape->Spans[n++] = {static_cast<int32_t>(x0 - AL), static_cast<int32_t>(x1 - AL), pen};
+    };
+    TWideEllipse<SmallPen, decltype(keep)>(keep, whole, e, cap, SmallPenSteps(AW), top, bottom).Stroke();
+    for (; row <= whole.Y1 - whole.Y0; ++row) shape->RowEnd[row] = n;
+    shape->Kept = fits;
+    if (fits) {
+      DrawWideEllipse(AT, AShapes, AL, AT0, AR, AB, AW, APen, ABrush);
+      return;
+    }
+  }
   if (AW <= SmallPen) {
-    TWideEllipse<SmallPen>(AT, clip, e, cap, SmallPenSteps(AW), APen, ABrush, top, bottom).Stroke();
+    TWideEllipse<SmallPen, decltype(paint)>(paint, clip, e, cap, SmallPenSteps(AW), top, bottom).Stroke();
   } else {
     TStepShapes<MaxPenWidth> steps;
     steps.Make(AW);
-    TWideEllipse<MaxPenWidth>(AT, clip, e, cap, steps, APen, ABrush, top, bottom).Stroke();
+    TWideEllipse<MaxPenWidth, decltype(paint)>(paint, clip, e, cap, steps, top, bottom).Stroke();
   }
 }
 
@@ -288,6 +346,7 @@ struct TRoundShape {
 struct TRoundShapes {
   TRoundShape Shapes[4];
   int Next = 0;  // the one to replace next
+  TWideShapes Wide;
 };
 
 // Made with the canvas, so drawing allocates nothing (default-initialised: left untouched until used).
@@ -786,7 +845,7 @@ void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft,
     if (APenWidth <= 1)
       DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
     else
-      DrawWideEllipse(target, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
+      DrawWideEllipse(target, AShapes.Wide, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
     return;
   }
   figure.Paint(std::clamp(APenWidth, 1, MaxPenWidth), pen, brush,
@@ -803,7 +862,7 @@ void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
     DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                     ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
   else
-    DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+    DrawWideEllipse(target, FRoundShapes->Wide, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                     ClampCoordinate(ABottom), std::min(Pen.Width, MaxPenWidth), pen, brush);
 }
 
