@@ -83,6 +83,12 @@ void TForm1::PresentFrame() {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return;
+  // At the stage's own size the letterboxed picture is the stage itself, pixel for pixel: the
+  // window takes it as it is, and the screen buffer is neither resized nor written.
+  if (cw == StageWidth && ch == StageHeight) {
+    if (os::Window* window = Handle()) os::BlitToWindow(window, *FBackBuffer, cw, ch);
+    return;
+  }
   if (FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch) FScreenBuffer->SetSize(cw, ch);
 
   const double sh = ch / static_cast<double>(StageHeight);
