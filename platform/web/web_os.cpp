@@ -75,6 +75,7 @@ struct THeldByTouchAndPads {
   bool TouchOnSplash = false;  // a tap that dismisses the splash starts nothing
   int EnterPasses = 0;         // a tap holds Enter through the next poll, as a key held that long
   uint8_t PadKeys = 0;         // every pad, as sampled at the start of this frame's messages
+  bool PadsShown = false;      // whether the browser has shown the page any pad yet
   EmscriptenGamepadEvent Pad;  // large: one, reused
 } gHeld;
 
@@ -88,14 +89,18 @@ uint8_t HeldByTouchAndPads() {
   return gHeld.Touch.Keys() | gHeld.PadKeys | (gHeld.EnterPasses > 0 ? input::hkReturn : 0);
 }
 
-// The Gamepad API is read, never listened to: one sample of every pad per frame.
-void SamplePads() {
+// The Gamepad API is read: one sample of every pad per frame. A browser shows a page no pad before
+// one is used, and then announces it ("gamepadconnected"); until then there is nothing to read,
+// and a frame need not pay for asking. Returns how many pads are connected.
+int SamplePads() {
   uint8_t keys = 0;
-  if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+  int connected = 0;
+  if (gHeld.PadsShown && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
       EmscriptenGamepadEvent& pad = gHeld.Pad;
       if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+      ++connected;
       bool buttons[64];
       const int buttonCount = pad.numButtons < 64 ? pad.numButtons : 64;
       for (int b = 0; b < buttonCount; ++b) buttons[b] = pad.digitalButton[b] != 0;
@@ -106,6 +111,12 @@ void SamplePads() {
     }
   }
   gHeld.PadKeys = keys;
+  return connected;
+}
+
+EM_BOOL OnGamepadConnected(int, const EmscriptenGamepadEvent*, void*) {
+  gHeld.PadsShown = true;
+  return EM_FALSE;
 }
 
 void Post(TEvent::TKind AKind, int AVirtualKey = 0) {
@@ -281,6 +292,7 @@ void ListenToPage(bool AListen) {
   emscripten_set_touchmove_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
   emscripten_set_touchend_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
   emscripten_set_touchcancel_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
+  emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, AListen ? OnGamepadConnected : nullptr);
 }
 
 void AttachPage() {
@@ -288,6 +300,9 @@ void AttachPage() {
   gPage.Attached = true;
   gPage.Focused = PageHasFocus() != 0;
   ListenToPage(true);
+  // A pad may have been shown to the page before it listened.
+  gHeld.PadsShown = true;
+  gHeld.PadsShown = SamplePads() > 0;
 }
 
 // Every page listener the back end installed goes; the stage stops answering.
