@@ -353,6 +353,41 @@ TEST(Canvas, SmallCirclesMatchTheirPictures) {
                            });
 }
 
+TEST(Canvas, EllipsesThatAreNotCirclesMatchGdisPictures) {
+  // A 3 x 11 box: GDI's outline stops a row short of the box's top and bottom.
+  TFixture f(5, 13);
+  f.Canvas.Ellipse(1, 1, 4, 12);
+  EXPECT_PICTURE(f.Bitmap, {
+                               ".....",
+                               ".....",
+                               "..#..",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               ".#o#.",
+                               "..#..",
+                               ".....",
+                               ".....",
+                           });
+  // An 8 x 3 box with a 2-pixel pen: the outline leaves the middle row diagonally from its inner
+  // pixel, so the bottom row reaches out further than the top one.
+  TFixture g(12, 7);
+  g.Canvas.Pen.Width = 2;
+  g.Canvas.Ellipse(2, 2, 10, 5);
+  EXPECT_PICTURE(g.Bitmap, {
+                               "............",
+                               "...#####....",
+                               ".#########..",
+                               ".#########..",
+                               "..#######...",
+                               "............",
+                               "............",
+                           });
+}
+
 // The point at angle ADegrees, counter-clockwise on the screen, 50 pixels from (8, 8).
 void RayPoint(double ADegrees, int& AX, int& AY) {
   const double a = ADegrees * M_PI / 180;
@@ -588,9 +623,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when lines and ellipses of every width, inverted FillRects and the stretch came to draw
-  // what GDI draws.
-  EXPECT_EQ(digest, 1347789540270686467u);
+  // Last changed when ellipses in boxes that are not squares, and Chords that cut nothing away, came
+  // to draw what GDI draws.
+  EXPECT_EQ(digest, 2104292567679186915u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

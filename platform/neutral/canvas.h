@@ -26,18 +26,27 @@
 //    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
 //    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
 //    whose centres lie strictly inside the outside edge take the pen.
-//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: the ideal ellipse
-//    runs through the centres of the box's outermost pixels; each row reaches to the pixel nearest
-//    where it crosses that row and each column to the pixel nearest where it crosses that column (a
-//    tie going inwards), the figure being the union of both; its row ends and the pixels with
-//    nothing beyond them in their column take the pen, the rest the brush. A 1 x 1 box draws
-//    nothing. With a pen of width w >= 2 the same width-1 figure takes the brush and its outline,
-//    walked pixel by pixel round the centre as a closed polyline, is stroked by the wide pen as a
-//    wide line is (a cap at every pixel, a parallelogram across every diagonal step); a 1 x 1 box
-//    is one cap. (This matches GDI for every circle; long thin ellipses can still differ.)
+//    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: about the box's centre,
+//    in half pixels (a w x h box gives A = w - 1, B = h - 1, pixel offsets X = A, A - 2, ... and
+//    F(X, Y) = B^2 X^2 + A^2 Y^2 - A^2 B^2), one quadrant's outline is walked from the middle
+//    row's outermost pixel towards the top, each step to whichever of the pixel above, the one
+//    diagonally inwards and the one inwards has the smallest |F| (a tie going diagonally, then
+//    up), never past the top row, ending on the middle column; with two middle columns it goes on
+//    up them while their centres lie inside the ellipse. Each row of the figure reaches to the
+//    walk's outermost pixel in it, mirrored into all four quadrants (so a tall thin box's top and
+//    bottom rows may stay empty). The figure's pixels with a 4-neighbour outside it take the pen,
+//    the rest the brush. A box at most 2 wide or 2 high is filled with the pen; a 1 x 1 box draws
+//    nothing; a box over 32768 wide or high is not walked: each row and column reaches the
+//    pixel nearest where the ellipse crosses it (a tie inwards). With a pen of width w >= 2 the
+//    same width-1 figure takes the brush, and the walk, mirrored into the four quadrants and
+//    closed, is stroked by the wide pen as a polyline of wide lines (a cap at every pixel, a
+//    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
+//    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
+//    bitmap rows: not copied.)
 //  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
 //    point at the centre itself points right). The shape runs counter-clockwise as seen on the
-//    screen from the first ray to the second; equal rays give the whole ellipse.
+//    screen from the first ray to the second; equal rays give the whole ellipse (a Chord is then
+//    drawn exactly as the Ellipse).
 //    Pie: the pixels whose centres lie in that sweep (both rays and the centre included). Those
 //    closer than w to either ray (as a half-line from the centre) take the pen, so the radii are
 //    outlined w pixels deep on the inside of the sector.

@@ -187,26 +187,113 @@ struct TFloorStepper {
   }
 };
 
-// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i: the ideal
-// ellipse runs through the middles of the box's outermost pixels (doubled semi-axes w - 1 and
-// h - 1). Each row reaches to the pixel nearest where the ellipse crosses it, and each column to
-// the pixel nearest where the ellipse crosses that column, a tie going inwards; the figure is the
-// union of the two. Its outline is each row's end pixels and the pixels with nothing beyond them
-// in their column; the rest takes the brush.
+// A width-1 Ellipse as GDI draws it, in doubled coordinates where pixel i sits at 2i, about the
+// box's centre: A = w - 1 and B = h - 1 are the doubled semi-axes of the ideal ellipse through the
+// middles of the box's outermost pixels, F(X, Y) = B^2 X^2 + A^2 Y^2 - A^2 B^2. One quadrant is
+// walked pixel by pixel from the side (X = A on the middle row) towards the top, each step to
+// whichever of up, diagonal and left has the smallest |F| (a tie going diagonal, then up), never
+// above the top row. The walk ends on the middle column; with two middle columns (w even) it goes
+// on up them while their centres lie inside the ellipse. So a tall thin ellipse stops short of its
+// top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it; boxes
+// at most 2 wide are filled whole. The walk is kept a segment of SegmentRows rows at a time: it is
+// walked once when made, noting where it enters each segment, and a segment asked for is walked
+// again from there. Figures over 32768 pixels (beyond 64-bit F) take each row's pixel nearest the
+// ellipse instead.
 class TThinEllipse {
  public:
+  static constexpr int64_t SegmentRows = 1024;
   TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
       : FA(AR - AL - 1),
         FB(AB - AT - 1),
         FCx(AL + AR - 1),
         FCy(AT + AB - 1),
         FLast(FA),
-        FSmall(FA < 32768 && FB < 32768) {}
+        FSmall(FA < 32768 && FB < 32768),
+        FWalked(FA >= 2 && FSmall),
+        FDepth(FB) {
+    if (FWalked) Walk(0, true);
+  }
   int64_t Cx() const { return FCx; }
   int64_t Cy() const { return FCy; }
+  // The doubled distance from the centre of the figure's top and bottom rows.
+  int64_t Depth() const { return FDepth; }
   // The doubled half-width of the row at doubled distance AD from the centre; -1 beyond the figure.
   int64_t Reach(int64_t AD) const {
     if (AD > FB) return -1;
+    if (FWalked) return AD > FDepth ? -1 : Row(AD) >> 1;
+    if (FA <= 1) return FA;
+    return NearestReach(AD);
+  }
+  // Where the walk leaves the row at doubled distance AD (0 <= AD <= Depth()) for the next one
+  // out: the doubled offset of its last pixel in the row, and whether it goes on diagonally (else
+  // straight on, or the row is the last). A figure not walked is taken as walked along its rows'
+  // ends, diagonally wherever the next row out is shorter.
+  int64_t Exit(int64_t AD, bool& ADiagonal) const {
+    const int64_t p = FA & 1;
+    if (FWalked && AD <= FDepth) {
+      const int32_t r = Row(AD);
+      ADiagonal = r & 1;
+      return AD == FDepth ? p : ADiagonal ? Reach(AD + 2) + 2 : Reach(AD + 2);
+    }
+    const int64_t here = Reach(AD), next = AD + 2 <= FB ? Reach(AD + 2) : -1;
+    ADiagonal = next >= 0 && next < here;
+    return next < 0 ? p : ADiagonal ? next + 2 : here;
+  }
+
+ private:
+  // The walked row at doubled distance AD (<= FDepth): twice its reach, plus 1 where the walk
+  // leaves it diagonally.
+  int32_t Row(int64_t AD) const {
+    const int64_t i = AD >> 1, segment = i / SegmentRows;
+    if (segment != FSegment) Walk(segment, false);
+    return FRows[i % SegmentRows];
+  }
+
+  // Walks from where the walk enters segment ASegment, keeping that segment's rows; the first walk
+  // (AWhole) goes on to the end, noting where it enters each segment and how far it reaches.
+  void Walk(int64_t ASegment, bool AWhole) const {
+    const int64_t p = FA & 1, a2 = FA * FA, b2 = FB * FB;
+    const int64_t first = ASegment * SegmentRows, last = first + SegmentRows - 1;
+    std::fill_n(FRows, std::min(SegmentRows, (FB >> 1) + 1 - first), -2);
+    FSegment = ASegment;
+    int64_t x = FA, y = FB & 1;
+    int64_t f = b2 * x * x + a2 * y * y - a2 * b2;  // F at (x, y); every value here fits in 62 bits
+    if (!AWhole) x = FEntries[ASegment].X, f = FEntries[ASegment].F, y = 2 * first + (FB & 1);
+    // Entering the row y: false once past the segment kept, if the walk goes no further.
+    auto enter = [&] {
+      const int64_t i = y >> 1;
+      if (AWhole && i % SegmentRows == 0) FEntries[i / SegmentRows] = {x, f};
+      if (i >= first && i <= last) FRows[i - first] = static_cast<int32_t>(2 * x);
+      return AWhole || i <= last;
+    };
+    bool going = enter();
+    while (going && x > p) {
+      const int64_t up = f + a2 * (4 * y + 4), left = f - b2 * (4 * x - 4), diagonal = up + left - f;
+      const bool below = y + 2 <= FB;
+      if (below && std::llabs(diagonal) <= std::llabs(up) && std::llabs(diagonal) <= std::llabs(left)) {
+        if ((y >> 1) >= first && (y >> 1) <= last) FRows[(y >> 1) - first] |= 1;
+        x -= 2, y += 2, f = diagonal;
+      } else if (below && std::llabs(up) <= std::llabs(left)) {
+        y += 2, f = up;
+      } else {
+        x -= 2, f = left;
+        continue;
+      }
+      going = enter();
+    }
+    if (p == 1)
+      while (going && y + 2 <= FB && f + a2 * (4 * y + 4) <= 0) {
+        f += a2 * (4 * y + 4);
+        y += 2;
+        going = enter();
+      }
+    if (AWhole) FDepth = y;
+  }
+
+  // The old rule for figures too tall to walk: each row reaches to the pixel nearest where the
+  // ellipse crosses it, and each column to the pixel nearest where it crosses that column (a tie
+  // going inwards), the figure being the union of the two.
+  int64_t NearestReach(int64_t AD) const {
     const int64_t p = FA & 1, q = FB & 1;
     if (AD == q) return FA;  // the middle row, or the two middle rows: every column reaches them
     // A column d reaches the row where d^2 B^2 < A^2 (B^2 - (AD - 1)^2); a row reaches the column g
@@ -216,7 +303,6 @@ class TThinEllipse {
     const uint64_t restRow = b * b - static_cast<uint64_t>(AD * AD);
     auto fits = [&](int64_t g) {
       if (FSmall) {
-        // Figures below 2^15 doubled pixels, as in the game: every product fits in 64 bits.
         const uint64_t c = static_cast<uint64_t>(g) * b, r = static_cast<uint64_t>(g - 1) * b;
         return c * c < a2 * restColumn || (g >= 1 && r * r < a2 * restRow);
       }
@@ -234,10 +320,18 @@ class TThinEllipse {
     return g;
   }
 
- private:
   int64_t FA, FB, FCx, FCy;
-  mutable int64_t FLast;  // the reach last found, where the next search starts
-  bool FSmall;
+  mutable int64_t FLast;  // the nearest rule's reach last found, where the next search starts
+  bool FSmall, FWalked;
+  // How far the walk reaches, and where it enters each segment (at most 16384 rows a half below
+  // 32768 pixels): noted by the first walk.
+  struct TEntry {
+    int64_t X, F;
+  };
+  mutable int64_t FDepth;
+  mutable TEntry FEntries[16384 / SegmentRows];
+  mutable int64_t FSegment = -1;  // the segment kept in FRows
+  mutable int32_t FRows[SegmentRows];
 };
 
 // A wide pen's round cap as GDI draws it: the width-1 Ellipse of the w x w box whose top-left

@@ -339,15 +339,14 @@ const TStepShapes<SmallPen>& SmallPenSteps(int64_t AW) {
   return steps[AW - 2];
 }
 
-// An Ellipse with a pen of width w >= 2 (w <= N) as GDI draws it: the width-1 figure of the box,
-// its outline walked pixel by pixel round the centre as a closed polyline stroked by the wide pen
-// (a round cap at every pixel, a parallelogram across every diagonal step), the rest of the
-// figure taking the brush. A 1 x 1 box is a single cap.
-// The walk goes clockwise from the top: down the right half (the columns from the centre on), up
-// the left half (its mirror image less the middle column). In each outline row it covers one run
-// of pixels, whose caps make one span per cap row; the diagonal steps are those between runs. So
-// each outline row's runs and steps are worked out once, and each row of the bitmap is its brush
-// span and then the union of the pen's spans from the outline rows within reach, merged.
+// An Ellipse with a pen of width w >= 2 (w <= N) as GDI draws it: the width-1 figure of the box
+// takes the brush, and the walk of its outline (see TThinEllipse), mirrored into all four
+// quadrants and closed, is stroked by the wide pen as a polyline (a round cap at every pixel of
+// the walk, a parallelogram across every diagonal step). A 1 x 1 box is a single cap.
+// In each row the walk covers one run of pixels a quadrant, whose caps make one span per cap row,
+// and leaves it for the next row out straight on or by a diagonal step. So each outline row's
+// runs and steps are worked out once, and each row of the bitmap is its brush span and then the
+// union of the pen's spans from the outline rows within reach, merged.
 template <int N>
 class TWideEllipse {
  public:
@@ -362,7 +361,6 @@ class TWideEllipse {
         Brush(ABrush),
         FTop(AT0),
         FBottom(AB - 1),
-        FStart((AE.Cx() + 1) >> 1),
         // The outline rows y - FBehind .. y + FAhead can reach row y.
         FBehind(std::max(ACap.W - 1 - ACap.H, ASteps.High)),
         FAhead(std::max(ACap.H, -ASteps.Low)) {}
@@ -370,11 +368,7 @@ class TWideEllipse {
   void Stroke() {
     const int64_t first = std::max(FTop, Clip.Y0 - FBehind);
     if (first > FBottom) return;
-    // The sliding window of row ends and runs the outline rows are worked out from.
-    for (int i = 0; i < 5; ++i) FEnds[i] = RightEnd(first - 2 + i);
-    for (int i = 0; i < 3; ++i) FRuns[i] = RunOf(FEnds[i], FEnds[i + 1], FEnds[i + 2]);
     FDone = first - 1;
-    FCentre = first;
     const int64_t cx = E.Cx();
     for (int64_t y = Clip.Y0; y <= Clip.Y1; ++y) {
       const int64_t lo = std::max(FTop, y - FBehind), hi = std::min(FBottom, y + FAhead);
@@ -384,11 +378,11 @@ class TWideEllipse {
         // Without branches: which spans a row takes varies too irregularly to be predicted.
         const int64_t r = y - yo + Cap.H;
         const bool capRow = static_cast<uint64_t>(r) < static_cast<uint64_t>(Cap.W);
-        const int64_t k = capRow ? r : 0, lf = LeftFirstColumn(o.Rf);
+        const int64_t k = capRow ? r : 0;
         Add(n, o.Rf + Cap.Lo[k], o.Rt + Cap.Hi[k], capRow);
-        Add(n, cx - o.Rt + Cap.Lo[k], cx - lf + Cap.Hi[k], capRow && lf <= o.Rt);
-        AddStep(n, y, yo, o.DownX, o.Dirs & 15);
-        AddStep(n, y, yo, o.UpX, o.Dirs >> 4);
+        Add(n, cx - o.Rt + Cap.Lo[k], cx - o.Rf + Cap.Hi[k], capRow);
+        AddStep(n, y, yo, o.StepX, o.Dirs & 15);
+        AddStep(n, y, yo, cx - o.StepX, o.Dirs >> 4);
       }
       // The brush under the width-1 figure's row (the outline's own row, so worked out already).
       if (y >= FTop && y <= FBottom) {
@@ -401,76 +395,35 @@ class TWideEllipse {
 
  private:
   static constexpr int NoStep = TStepShapes<N>::NoStep;
-  struct TRun {
-    int64_t Rf, Rt;  // the right half's columns; the left half's are their mirror image
-  };
-  // A row's runs and the diagonal steps that start on it: down the right half (or across to the
-  // left half at the bottom) and up the left half (or back to the start at the top). Dirs holds
-  // their directions, 4 bits each, NoStep for none.
+  // A row's run on the right half (the left half's is its mirror image), and the diagonal step,
+  // if any, between it and the row below, from column StepX on the right half (its mirror image
+  // on the left): Dirs holds the two directions, 4 bits each, NoStep for none. (A step's
+  // parallelogram is the same whichever way it is taken, so each is drawn from its upper end.)
   struct TOutlineRow {
-    int32_t Rf, Rt, DownX, UpX;
+    int32_t Rf, Rt, StepX;
     uint8_t Dirs;
   };
-
-  int64_t RightEnd(int64_t AY) const {
-    if (AY < FTop || AY > FBottom) return INT32_MIN / 2;
-    return (E.Cx() + E.Reach(std::llabs(2 * AY - E.Cy()))) >> 1;
-  }
-  // From past the nearer neighbouring row's end to the row's own end.
-  TRun RunOf(int64_t AAbove, int64_t AHere, int64_t ABelow) const {
-    return {std::min(std::max(FStart, std::min(AAbove, ABelow) + 1), AHere), AHere};
-  }
-  // The left half leaves out the middle column, which belongs to the right half.
-  int64_t LeftFirstColumn(int64_t ARf) const { return ARf + (2 * ARf == E.Cx()); }
-  // Going down the right half, rows above the middle run outwards and rows below it inwards;
-  // going up the left half (in unmirrored columns), the other way round.
-  int64_t RightFirst(const TRun& AR, int64_t AY) const { return 2 * AY <= E.Cy() ? AR.Rf : AR.Rt; }
-  int64_t RightLast(const TRun& AR, int64_t AY) const { return 2 * AY <= E.Cy() ? AR.Rt : AR.Rf; }
-  int64_t LeftFirst(const TRun& AR, int64_t AY) const { return 2 * AY > E.Cy() ? LeftFirstColumn(AR.Rf) : AR.Rt; }
-  int64_t LeftLast(const TRun& AR, int64_t AY) const { return 2 * AY > E.Cy() ? AR.Rt : LeftFirstColumn(AR.Rf); }
-  bool LeftEmpty(const TRun& AR) const { return LeftFirstColumn(AR.Rf) > AR.Rt; }
 
   // Outline row AY, worked out when first asked for (rows are asked for in order).
   const TOutlineRow& Outline(int64_t AY) {
     while (FDone < AY) {
       ++FDone;
-      if (FDone > FCentre) {
-        // Slide the window on by a row, to be centred on row FDone.
-        FCentre = FDone;
-        for (int i = 0; i < 4; ++i) FEnds[i] = FEnds[i + 1];
-        FEnds[4] = RightEnd(FDone + 2);
-        FRuns[0] = FRuns[1];
-        FRuns[1] = FRuns[2];
-        FRuns[2] = RunOf(FEnds[2], FEnds[3], FEnds[4]);
+      const int64_t side = 2 * FDone - E.Cy(), d = std::llabs(side), cx = E.Cx();
+      bool diagonal;
+      const int64_t inner = E.Exit(d, diagonal), outer = E.Reach(d);
+      TOutlineRow& o = FRing[FDone & RingMask];
+      o = {static_cast<int32_t>((cx + inner) >> 1), static_cast<int32_t>((cx + outer) >> 1), 0, NoStep | NoStep << 4};
+      if (side >= 0) {
+        // Below the middle the walk leaves a row downwards, from its run's inner end.
+        if (diagonal && FDone < FBottom) o.StepX = o.Rf, o.Dirs = 2 | 3 << 4;
+      } else if (side <= -2) {
+        // Above it the walk comes up from the row below, onto this row's outer end.
+        bool below;
+        E.Exit(d - 2, below);
+        if (below) o.StepX = o.Rt, o.Dirs = 3 | 2 << 4;
       }
-      FRing[FDone & RingMask] = MakeRow(FDone, FRuns[0], FRuns[1], FRuns[2]);
     }
     return FRing[AY & RingMask];
-  }
-
-  TOutlineRow MakeRow(int64_t AY, const TRun& AUp, const TRun& AHere, const TRun& ADown) const {
-    const int64_t cx = E.Cx();
-    int64_t downX = 0, upX = 0;
-    int downD = NoStep, upD = NoStep;
-    auto diagonal = [](int64_t AFrom, int64_t ATo, bool AGoingDown, int64_t& AX, int& AD) {
-      if (std::llabs(ATo - AFrom) != 1) return;
-      AX = AFrom;
-      AD = (ATo > AFrom ? 1 : 0) | (AGoingDown ? 2 : 0);
-    };
-    if (AY < FBottom) {
-      diagonal(RightLast(AHere, AY), RightFirst(ADown, AY + 1), true, downX, downD);
-    } else if (AY > FTop && LeftEmpty(AHere) && !LeftEmpty(AUp)) {
-      diagonal(RightLast(AHere, AY), cx - LeftFirst(AUp, AY - 1), false, downX, downD);
-    }
-    if (AY > FTop && !LeftEmpty(AHere)) {
-      const int64_t from = cx - LeftLast(AHere, AY);
-      if (!LeftEmpty(AUp))
-        diagonal(from, cx - LeftFirst(AUp, AY - 1), false, upX, upD);
-      else if (AY - 1 == FTop)
-        diagonal(from, RightFirst(AUp, AY - 1), false, upX, upD);
-    }
-    return {static_cast<int32_t>(AHere.Rf), static_cast<int32_t>(AHere.Rt), static_cast<int32_t>(downX),
-            static_cast<int32_t>(upX), static_cast<uint8_t>(downD | upD << 4)};
   }
 
   // The span is written whatever AKeep says, and counted only if kept.
@@ -508,18 +461,14 @@ class TWideEllipse {
   const TStepShapes<N>& Steps;
   const TSpanColor &Pen, &Brush;
   const int64_t FTop, FBottom;  // the figure's rows
-  const int64_t FStart;         // the first column of the right half
   const int64_t FBehind, FAhead;
   // The outline rows within reach of the bitmap row being filled: a step reaches about 0.36 w + 3
   // rows either way, a cap w / 2, so the window is at most w + 3 rows (as measured for every width up to 1024).
   static constexpr int64_t RingMask = std::bit_ceil(unsigned{N + 8}) - 1;
   TOutlineRow FRing[RingMask + 1];
-  int64_t FDone = 0;    // the last outline row worked out
-  int64_t FCentre = 0;  // the row the window below is centred on
-  int64_t FEnds[5];     // the right ends of rows FCentre - 2 .. FCentre + 2
-  TRun FRuns[3];        // the runs of rows FCentre - 1 .. FCentre + 1
-  // A row's spans: two caps and two steps at most per outline row within reach, and room for one
-  // more written but not kept.
+  int64_t FDone = 0;  // the last outline row worked out
+  // A row's spans: two caps and two steps at most per outline row within reach, and room for
+  // one more written but not kept.
   struct TSpan {
     int32_t X0, X1;
   };
@@ -535,13 +484,15 @@ void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
   TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
   if (!AT.Clip(clip)) return;
   const TThinEllipse e(AL, AT0, AR, AB);
+  // The width-1 figure's rows: a tall thin one stops short of the box's top and bottom.
+  const int64_t top = (e.Cy() - e.Depth()) >> 1, bottom = ((e.Cy() + e.Depth()) >> 1) + 1;
   // (A 1 x 1 box's brush pixel lies under its cap.)
   if (AW <= SmallPen) {
-    TWideEllipse<SmallPen>(AT, clip, e, cap, SmallPenSteps(AW), APen, ABrush, AT0, AB).Stroke();
+    TWideEllipse<SmallPen>(AT, clip, e, cap, SmallPenSteps(AW), APen, ABrush, top, bottom).Stroke();
   } else {
     TStepShapes<MaxPenWidth> steps;
     steps.Make(AW);
-    TWideEllipse<MaxPenWidth>(AT, clip, e, cap, steps, APen, ABrush, AT0, AB).Stroke();
+    TWideEllipse<MaxPenWidth>(AT, clip, e, cap, steps, APen, ABrush, top, bottom).Stroke();
   }
 }
 
@@ -551,7 +502,7 @@ void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
 void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
                     int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
-  if (AShape == TShape::Ellipse) {
+  auto ellipse = [&] {
     const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
     if (APenWidth <= 1)
       DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
@@ -559,10 +510,12 @@ void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int AR
     else
       DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                       ClampCoordinate(ABottom), std::min(APenWidth, MaxPenWidth), pen, brush);
-    return;
-  }
+  };
+  if (AShape == TShape::Ellipse) return ellipse();
   TRoundShape shape;
   if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
+  // A Chord whose rays are alike cuts nothing away: GDI draws it as the Ellipse.
+  if (AShape == TShape::Chord && shape.Whole) return ellipse();
   TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),
                  LastColumn(shape.Cx + shape.OuterA - 1), LastColumn(shape.Cy + shape.OuterB - 1)};
   if (!target.Clip(clip)) return;

@@ -167,16 +167,32 @@ TEST_P(GdiShapes, DISABLED_SmallAndOddBoxesMatch) {
   ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour));
 }
 
+// Ellipses in the same boxes with pens of widths 1-5, in one colour and in two. Left out: tall
+// thin boxes whose outline stops short of the box's top and bottom rows, where GDI also paints
+// brush spans in those empty rows whose ends depend on what it drew before, up to whole rows of
+// the bitmap (docs/gdi/ellipse-3x18-fills-whole-rows.png, docs/gdi/ellipse-stray-brush-spans.png).
+TEST(GdiEllipses, SmallAndOddBoxesMatch) {
+  auto stray = [](const TCanvasOp& AOp) {
+    const int w = AOp.X2 - AOp.X1, h = AOp.Y2 - AOp.Y1;
+    return (w == 3 && (h == 11 || h == 18)) || (w == 4 && h == 24);
+  };
+  for (int pen = 1; pen <= 5; ++pen)
+    for (const bool one : {true, false}) {
+      SCOPED_TRACE("pen " + std::to_string(pen) + (one ? " one colour" : ""));
+      std::vector<std::vector<TCanvasOp>> cases = Boxes(TCanvasOp::okEllipse, pen, one);
+      std::erase_if(cases, [&](const std::vector<TCanvasOp>& ACase) { return stray(ACase[0]); });
+      ExpectAlike(cases);
+    }
+}
+
 std::string ShapeName(const ::testing::TestParamInfo<TShapeCase>& AInfo) {
-  const char* kind = AInfo.param.Kind == TCanvasOp::okEllipse ? "Ellipse"
-                     : AInfo.param.Kind == TCanvasOp::okPie   ? "Pie"
-                                                              : "Chord";
+  const char* kind = AInfo.param.Kind == TCanvasOp::okPie ? "Pie" : "Chord";
   return std::string(kind) + "Pen" + std::to_string(AInfo.param.Pen) + (AInfo.param.OneColour ? "OneColour" : "");
 }
 
 std::vector<TShapeCase> ShapeCases() {
   std::vector<TShapeCase> cases;
-  for (const auto kind : {TCanvasOp::okEllipse, TCanvasOp::okPie, TCanvasOp::okChord})
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
     for (int pen = 1; pen <= 5; ++pen)
       for (const bool one : {true, false}) cases.push_back({kind, pen, one});
   return cases;
@@ -193,7 +209,7 @@ TEST(GdiShapes, CirclesMatch) {
       for (const int corner : {10, 11})
         for (const TColor brush : {PenColor, BrushColor})
           cases.push_back(
-              {Op(TCanvasOp::okEllipse, 1, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
+              {Op(TCanvasOp::okEllipse, pen, corner, corner + 1, corner + size, corner + 1 + size, 0, 0, 0, 0, brush)});
   ExpectAlike(cases);
 }
 
@@ -214,13 +230,40 @@ TEST(GdiShapes, DISABLED_PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
-TEST(GdiShapes, DISABLED_DegenerateShapesMatch) {
-  ExpectAlike({{Op(TCanvasOp::okEllipse, 1, 20, 20, 20, 30)},
-               {Op(TCanvasOp::okEllipse, 1, 20, 20, 30, 20)},
-               {Op(TCanvasOp::okEllipse, 1, 30, 30, 20, 20)},
-               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
-               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 26)},
-               {Op(TCanvasOp::okChord, 1, 20, 20, 30, 30, 25, 25, 25, 25)}});
+// Empty and inverted boxes, and a Chord that cuts nothing away (its rays alike, or both at the
+// centre), which GDI draws as the Ellipse.
+TEST(GdiShapes, DegenerateShapesMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  for (const int pen : {1, 2, 3}) {
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 20, 20, 20, 30)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 20, 20, 30, 20)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 30, 30, 20, 20)});
+    cases.push_back({Op(TCanvasOp::okEllipse, pen, 30, 20, 19, 27)});
+    for (const auto& box : {std::array{20, 20, 30, 30}, std::array{20, 20, 31, 27}, std::array{10, 10, 40, 30}}) {
+      const int cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], cx, cy, cx, cy)});
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], 40, 25, 40, 25)});
+      // The corner, and thrice as far out from the centre along the same ray.
+      cases.push_back({Op(TCanvasOp::okChord, pen, box[0], box[1], box[2], box[3], box[0], box[1], 2 * box[0] - box[2],
+                          2 * box[1] - box[3])});
+    }
+  }
+  ExpectAlike(cases);
+}
+
+// Ellipses taller than one segment of the walk's rows kept at a time (1024 rows a half).
+TEST(GdiEllipses, TallEllipsesMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  for (const int pen : {1, 3})
+    for (const int height : {2049, 2100, 4097}) cases.push_back({Op(TCanvasOp::okEllipse, pen, 5, 4, 59, 4 + height)});
+  ExpectAlike(cases, 64, 4110);
+}
+
+// A Pie whose rays are alike is the whole Ellipse and its radius; one whose sweep is nearly whole.
+TEST(GdiShapes, DISABLED_DegeneratePiesMatch) {
+  ExpectAlike({{Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
+               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 25, 25, 25, 25)},
+               {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 26)}});
 }
 
 // ---- Whole frames --------------------------------------------------------------------------------
