@@ -122,9 +122,11 @@ TEST(Canvas, FillRectWritesEveryColourChannelInItsPlace) {
 }
 
 TEST(Canvas, FillRectCoversExactlyItsColumnsAtEveryLength) {
-  // Spans are filled in blocks of several pixels; no length may spill over either end.
-  for (int n = 1; n <= 40; ++n) {
-    TFixture f(48, 1);
+  // Spans are filled in 16-byte blocks of a 16-pixel pattern, the last one overlapping the one
+  // before: every length up to four patterns, so the last block lands at every phase, and none may
+  // spill over either end or take a pixel's bytes out of order.
+  for (int n = 1; n <= 64; ++n) {
+    TFixture f(72, 1);
     f.Canvas.FillRect(3, 0, 3 + n, 1);
     EXPECT_EQ(f.Count(Blue), n) << n;
     EXPECT_EQ(f.Canvas.Pixel(2, 0), 0u) << n;

@@ -67,6 +67,7 @@
 //    nothing allocates while drawing (StretchDraw's row plan only when the mapping grows).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,15 @@ struct TCanvasOp {
   TColor BrushColor;  // for okPixel: the pixel's colour
 };
 
+// A scaled row in 16-byte chunks: chunk i is one 16-byte load from the source row at byte
+// Sources[i], its bytes picked by Picks[i] and stored at byte 16 i of the destination row, the last
+// chunk at the row's end instead (overlapping the one before). Empty where some chunk's bytes
+// come from 16 or more bytes apart in the source, as when shrinking.
+struct TStretchChunks {
+  std::vector<std::array<uint8_t, 16>> Picks;
+  std::vector<int32_t> Sources;
+};
+
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& ABitmap) : FBitmap(ABitmap) {}
@@ -100,7 +110,12 @@ class TCanvas {
     TColor Color = 0x00FFFFFF;
   } Brush;
 
-  void MoveTo(int AX, int AY);
+  // Inline: the walls take a MoveTo before every LineTo.
+  void MoveTo(int AX, int AY) {
+    Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
+    FPenX = AX;
+    FPenY = AY;
+  }
   void LineTo(int AX, int AY);
   void FillRect(int ALeft, int ATop, int ARight, int ABottom);
   void Ellipse(int ALeft, int ATop, int ARight, int ABottom);
@@ -141,6 +156,7 @@ class TCanvas {
   std::vector<int> FStretchPieces;
   int64_t FStretchCount = 0;
   int64_t FStretchFast = 0;
+  TStretchChunks FStretchChunks;  // the same plan in chunks
 };
 
 // A top-down 24-bit picture, blue-green-red, rows padded to 4 bytes like a device-independent bitmap.

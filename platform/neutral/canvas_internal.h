@@ -21,58 +21,89 @@ namespace canvas_internal {
 constexpr int64_t FarCoordinate = int64_t{1} << 20;
 constexpr int MaxPenWidth = 1024;
 
-// A colour laid out as 8 blue-green-red pixels, so a span takes 24-byte stores. Built from whole
-// words: byte-by-byte building would stall the wide loads that read it straight after.
+// 16 bytes, stored at once (SSE2 on every x86 build, SIMD128 in the browser).
+using TBlock16 = uint64_t __attribute__((vector_size(16)));
+
+// A colour laid out as blue-green-red pixels: 8 of them in Words, 16 in Blocks (three 16-byte
+// stores, starting at the pattern's phases 0, 1 and 2). Built from whole words and blocks: byte-by-
+// byte building would stall the wide loads that read it straight after.
 struct TSpanColor {
+  TBlock16 Blocks[3];
   uint64_t Words[3];
   bool Flat;  // blue, green and red equal: memset does it
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Words); }
 };
 
 inline TSpanColor MakeSpanColor(TColor AColor) {
-  // Memory order blue, green, red: as a little-endian word, blue is the low byte.
-  const uint64_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (uint64_t{AColor} & 0xFF) << 16;
-  TSpanColor c;
-  c.Words[0] = p | p << 24 | p << 48;
-  c.Words[1] = p >> 16 | p << 8 | p << 32 | p << 56;
-  c.Words[2] = p >> 8 | p << 16 | p << 40;
+  // Memory order blue, green, red: as a little-endian word, blue is the low byte. Four pixels are
+  // three 32-bit words d0 d1 d2, and the blocks are those words in turn: a = d0 d1 d2 d0,
+  // b = d1 d2 d0 d1, c = d2 d0 d1 d2, each one shuffle of a (64-bit shifts would take several
+  // instructions each on 32-bit targets).
+  using TWords = uint32_t __attribute__((vector_size(16)));
+  const uint32_t p = (AColor >> 16 & 0xFF) | (AColor & 0xFF00) | (AColor & 0xFF) << 16;
+  uint32_t d0 = p | p << 24, d1 = p >> 8 | p << 16, d2 = p >> 16 | p << 8;
   if constexpr (std::endian::native == std::endian::big) {
-    for (uint64_t& w : c.Words) w = __builtin_bswap64(w);
+    d0 = __builtin_bswap32(d0);
+    d1 = __builtin_bswap32(d1);
+    d2 = __builtin_bswap32(d2);
   }
-  c.Flat = (p & 0xFF) == (p >> 8 & 0xFF) && (p & 0xFF) == (p >> 16);
-  return c;
+  const TWords a = {d0, d1, d2, d0};
+  const TWords b = __builtin_shufflevector(a, a, 1, 2, 0, 1), c = __builtin_shufflevector(a, a, 2, 0, 1, 2);
+  TSpanColor s;
+  s.Blocks[0] = __builtin_bit_cast(TBlock16, a);
+  s.Blocks[1] = __builtin_bit_cast(TBlock16, b);
+  s.Blocks[2] = __builtin_bit_cast(TBlock16, c);
+  std::memcpy(s.Words, &a, 16);
+  std::memcpy(s.Words + 2, &b, 8);
+  s.Flat = ((p ^ p >> 8) & 0xFFFF) == 0;
+  return s;
 }
 
-// Fills APixels pixels from AP on; the caller has clipped. The pattern is the same from any
-// pixel on, so the last store may overlap the one before it instead of branching on the rest.
-inline void FillSpan(uint8_t* AP, int64_t APixels, const TSpanColor& AColor) {
-  // The pattern is read into locals first: the stores cannot be taken to change them. Word by
-  // word, as it was written: one wide load of two word-sized stores is not forwarded and stalls.
-  const uint64_t w0 = AColor.Words[0], w1 = AColor.Words[1], w2 = AColor.Words[2];
-  const uint64_t w[3] = {w0, w1, w2};
-  if (APixels >= 8) {
-    if (AColor.Flat && APixels >= 32) {
-      std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
-      return;
+// A store of one block at any address. As a vector assignment rather than a copy of its bytes,
+// which the compiler would split into word stores.
+inline void Store16(uint8_t* AP, TBlock16 AV) {
+  using TUnaligned = uint64_t __attribute__((vector_size(16), aligned(1), may_alias));
+  *reinterpret_cast<TUnaligned*>(AP) = AV;
+}
+
+// Fills ABytes bytes (a whole number of pixels) from AP on; the caller has clipped. 16 pixels are
+// 48 bytes, three 16-byte stores of the blocks a, b, c in turn; the pattern's phase is the byte
+// offset modulo 3, so the last store, which ends at the span's end, is always c, and may overlap
+// the one before it instead of branching on the rest.
+inline void FillBytes(uint8_t* AP, size_t ABytes, const TSpanColor& AColor) {
+  if (ABytes >= 16) {
+    const TBlock16 a = AColor.Blocks[0], b = AColor.Blocks[1], c = AColor.Blocks[2];
+    uint8_t* const last = AP + ABytes - 16;
+    for (; last - AP >= 48; AP += 48) {
+      Store16(AP, a);
+      Store16(AP + 16, b);
+      Store16(AP + 32, c);
     }
-    uint8_t* const last = AP + (APixels - 8) * 3;
-    for (; AP < last; AP += 24) {
-      std::memcpy(AP, &w0, 8);
-      std::memcpy(AP + 8, &w1, 8);
-      std::memcpy(AP + 16, &w2, 8);
-    }
-    std::memcpy(last, &w0, 8);
-    std::memcpy(last + 8, &w1, 8);
-    std::memcpy(last + 16, &w2, 8);
-  } else if (APixels >= 4) {
-    std::memcpy(AP, w, 12);
-    std::memcpy(AP + (APixels - 4) * 3, w, 12);
-  } else if (APixels >= 2) {
-    std::memcpy(AP, w, 6);
-    std::memcpy(AP + (APixels - 2) * 3, w, 6);
-  } else if (APixels == 1) {
-    std::memcpy(AP, w, 3);
+    // Fewer than 48 bytes before the last store: up to three more stores, none of them past it.
+    const ptrdiff_t rest = last - AP;
+    if (rest > 0) Store16(AP, a);
+    if (rest > 16) Store16(AP + 16, b);
+    if (rest > 32) Store16(AP + 32, c);
+    Store16(last, c);
+  } else if (ABytes >= 8) {
+    std::memcpy(AP, AColor.Words, 8);
+    std::memcpy(AP + ABytes - 8, AColor.Words + 2, 8);  // bytes 16-23: phase 1, as 8 bytes before a pixel's end
+  } else if (ABytes == 6) {
+    std::memcpy(AP, AColor.Words, 4);
+    std::memcpy(AP + 2, AColor.Bytes() + 2, 4);
+  } else if (ABytes == 3) {
+    std::memcpy(AP, AColor.Words, 3);
   }
+}
+
+// Fills APixels pixels from AP on; the caller has clipped, so the count fits the pointer's width.
+inline void FillSpan(uint8_t* AP, ptrdiff_t APixels, const TSpanColor& AColor) {
+  if (APixels <= 0) return;
+  if (AColor.Flat && APixels >= 32) {
+    std::memset(AP, AColor.Bytes()[0], static_cast<size_t>(APixels) * 3);
+    return;
+  }
+  FillBytes(AP, static_cast<size_t>(APixels) * 3, AColor);
 }
 
 inline void PutPixel(uint8_t* AP, const TSpanColor& AColor) { std::memcpy(AP, AColor.Words, 3); }
@@ -119,7 +150,11 @@ struct TTarget {
   int64_t Stride;
   int64_t Width;
   int64_t Height;
-  uint8_t* At(int64_t AX, int64_t AY) const { return Bits + AY * Stride + AX * 3; }
+  // In the pointer's own width: a pixel of the bitmap lies within the address space, and a 64-bit
+  // product is three multiplications on 32-bit targets.
+  uint8_t* At(int64_t AX, int64_t AY) const {
+    return Bits + static_cast<ptrdiff_t>(AY) * static_cast<ptrdiff_t>(Stride) + static_cast<ptrdiff_t>(AX) * 3;
+  }
   // The one clip of every primitive: ABox cut down to the bitmap; false when nothing is left.
   // A primitive clips the box around all it may draw, then keeps its runs inside that box.
   bool Clip(TPixelBox& ABox) const {
@@ -343,6 +378,7 @@ class TCap {
   int64_t W, H;
   const int32_t* Lo;
   const int32_t* Hi;
+  int64_t FullFirst, FullLast;  // the rows FullFirst..FullLast span the whole box, -H..W-1-H
   explicit TCap(int64_t AW);
   TCap(const TCap&) = delete;
   TCap& operator=(const TCap&) = delete;

@@ -107,7 +107,7 @@ void ThinLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t 
 // K bytes per row, the second ending at the row's last byte. The colour pattern repeats every 3
 // bytes, so the second store takes it from the same place in that cycle.
 template <size_t K>
-inline void FillRowsOf(uint8_t* AP, int64_t AStride, int64_t ARows, size_t ABytes, const uint8_t* APattern) {
+inline void FillRowsOf(uint8_t* AP, ptrdiff_t AStride, ptrdiff_t ARows, size_t ABytes, const uint8_t* APattern) {
   const size_t tail = ABytes - K;
   // Held in locals so the stores cannot be taken to change them and they stay in registers.
   uint8_t head[K], end[K];
@@ -120,7 +120,7 @@ inline void FillRowsOf(uint8_t* AP, int64_t AStride, int64_t ARows, size_t AByte
 }
 
 // The same span of APixels pixels on ARows rows: the rows of a vertical stroke.
-inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixels, const TSpanColor& AColor) {
+inline void FillBlock(uint8_t* AP, ptrdiff_t AStride, ptrdiff_t ARows, ptrdiff_t APixels, const TSpanColor& AColor) {
   const size_t bytes = static_cast<size_t>(APixels) * 3;
   const uint8_t* pattern = AColor.Bytes();
   if (bytes > 32) {
@@ -136,34 +136,44 @@ inline void FillBlock(uint8_t* AP, int64_t AStride, int64_t ARows, int64_t APixe
   }
 }
 
-// A horizontal or vertical wide line (or a dot) as GDI draws it: the two caps and the w-wide band
-// between them. Every row of it is one span.
+// A horizontal or vertical wide line (or a dot) lying wholly inside the bitmap, as every wall
+// does: the two caps and the w-wide band between them, each row one span straight from the cap
+// table, without clipping. False, with nothing drawn, when some of it lies outside.
+bool AxisLineInside(TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1, const TCap& ACap, const TSpanColor& AColor) {
+  const int w = static_cast<int>(ACap.W), h = static_cast<int>(ACap.H);
+  const int xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
+  // It covers xa - h .. xb - h + w - 1, and so for y; compared without forming those, which could
+  // overflow an int (w is at most 1024).
+  if (xa < h || ya < h || xb > ABitmap.Width() - w + h || yb > ABitmap.Height() - w + h) return false;
+  const ptrdiff_t stride = ABitmap.Stride();
+  uint8_t* row = ABitmap.Scanline(ya - h) + ptrdiff_t{xa} * 3;
+  const int32_t *lo = ACap.Lo, *hi = ACap.Hi;
+  if (ya == yb) {
+    // Across the line every row is a cap row, reaching past both ends.
+    const int length = xb - xa + 1;
+    for (int r = 0; r < w; ++r, row += stride) FillSpan(row + lo[r] * 3, length + hi[r] - lo[r], AColor);
+    return true;
+  }
+  // Down the line: the rows spanning the whole width, from the top cap's first such row to the
+  // bottom cap's last, are one block; the caps' narrower rows lie above and below it.
+  const int first = static_cast<int>(ACap.FullFirst), last = static_cast<int>(ACap.FullLast);
+  for (int r = 0; r < first; ++r, row += stride) FillSpan(row + lo[r] * 3, hi[r] - lo[r] + 1, AColor);
+  const int rows = yb - ya + 1 + last - first;
+  FillBlock(row - h * 3, stride, rows, w, AColor);
+  row += rows * stride;
+  for (int r = last + 1; r < w; ++r, row += stride) FillSpan(row + lo[r] * 3, hi[r] - lo[r] + 1, AColor);
+  return true;
+}
+
+// A horizontal or vertical wide line (or a dot) as GDI draws it, clipped: the two caps and the
+// w-wide band between them.
 void AxisLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
               const TSpanColor& AColor) {
   const int64_t xa = std::min(AX0, AX1), xb = std::max(AX0, AX1), ya = std::min(AY0, AY1), yb = std::max(AY0, AY1);
   const int64_t h = ACap.H, w = ACap.W;
-  const TPixelBox whole{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
-  TPixelBox clip = whole;
+  TPixelBox clip{xa - h, ya - h, xb - h + w - 1, yb - h + w - 1};
   if (!AT.Clip(clip)) return;
-  if (clip.X0 == whole.X0 && clip.Y0 == whole.Y0 && clip.X1 == whole.X1 && clip.Y1 == whole.Y1) {
-    // All of it inside, as for every wall: rows straight from the cap table, stepping by the stride.
-    uint8_t* row = AT.At(xa, whole.Y0);
-    if (ya == yb) {
-      const int64_t length = xb - xa + 1;
-      for (int64_t r = 0; r < w; ++r, row += AT.Stride)
-        FillSpan(row + ACap.Lo[r] * 3, length + ACap.Hi[r] - ACap.Lo[r], AColor);
-      return;
-    }
-    for (int64_t r = 0; r < h; ++r, row += AT.Stride)
-      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
-    FillBlock(row - h * 3, AT.Stride, yb - ya + 1, w, AColor);
-    row = AT.At(xa, yb + 1);
-    for (int64_t r = h + 1; r < w; ++r, row += AT.Stride)
-      FillSpan(row + ACap.Lo[r] * 3, ACap.Hi[r] - ACap.Lo[r] + 1, AColor);
-    return;
-  }
   if (ya == yb) {
-    // Across the line every row is a cap row, reaching past both ends.
     for (int64_t y = clip.Y0; y <= clip.Y1; ++y)
       AT.Span(clip, y, xa + ACap.Lo[y - ya + h], xb + ACap.Hi[y - ya + h], AColor);
     return;
@@ -207,34 +217,46 @@ int64_t RoundOfHalfWidth(int64_t AW, int64_t ANum, int64_t ALen2) {
 // beyond, even from a whole one), the other side's -n rounded half away from zero.
 namespace {
 
-// The rows of the cap of a pen of width AW (see TCap).
-void MakeCapRows(int64_t AW, int32_t* ALo, int32_t* AHi) {
+// The rows of the cap of a pen of width AW (see TCap), and the first and last of them that span
+// the whole box.
+void MakeCapRows(int64_t AW, int32_t* ALo, int32_t* AHi, int64_t& AFullFirst, int64_t& AFullLast) {
   const int64_t h = AW / 2;
   const TThinEllipse cap(-h, -h, AW - h, AW - h);
+  AFullFirst = AW;
+  AFullLast = -1;
   for (int64_t r = 0; r < AW; ++r) {
     const int64_t reach = cap.Reach(std::llabs(2 * (r - h) - cap.Cy()));
     ALo[r] = static_cast<int32_t>((cap.Cx() - reach) >> 1);
     AHi[r] = static_cast<int32_t>((cap.Cx() + reach) >> 1);
+    if (ALo[r] == -h && AHi[r] == AW - 1 - h) {
+      AFullFirst = std::min(AFullFirst, r);
+      AFullLast = r;
+    }
   }
 }
+
+// The caps of the game's narrow pens, worked out once as the program starts: a lazily made table
+// would cost every line a test of whether it is made yet.
+struct TCachedCaps {
+  static constexpr int Widest = 16;
+  int32_t Lo[Widest + 1][Widest], Hi[Widest + 1][Widest];
+  int64_t FullFirst[Widest + 1], FullLast[Widest + 1];
+  TCachedCaps() : Lo{}, Hi{}, FullFirst{}, FullLast{} {
+    for (int w = 1; w <= Widest; ++w) MakeCapRows(w, Lo[w], Hi[w], FullFirst[w], FullLast[w]);
+  }
+};
+const TCachedCaps CachedCaps;
 
 }  // namespace
 
 canvas_internal::TCap::TCap(int64_t AW) : W(AW), H(AW / 2) {
-  constexpr int CachedWidth = 16;
-  struct TCachedCaps {
-    int32_t Lo[CachedWidth + 1][CachedWidth], Hi[CachedWidth + 1][CachedWidth];
-  };
-  static const TCachedCaps cached = [] {
-    TCachedCaps c{};
-    for (int w = 1; w <= CachedWidth; ++w) MakeCapRows(w, c.Lo[w], c.Hi[w]);
-    return c;
-  }();
-  if (AW <= CachedWidth) {
-    Lo = cached.Lo[AW];
-    Hi = cached.Hi[AW];
+  if (AW <= TCachedCaps::Widest) {
+    Lo = CachedCaps.Lo[AW];
+    Hi = CachedCaps.Hi[AW];
+    FullFirst = CachedCaps.FullFirst[AW];
+    FullLast = CachedCaps.FullLast[AW];
   } else {
-    MakeCapRows(AW, FLo, FHi);
+    MakeCapRows(AW, FLo, FHi, FullFirst, FullLast);
     Lo = FLo;
     Hi = FHi;
   }
@@ -271,6 +293,50 @@ bool TParallelogram::Row(int64_t AY, int64_t& AFirst, int64_t& ALast) const {
   return true;
 }
 
+namespace {
+
+// The rows of a parallelogram as TParallelogram::Row gives them, for consecutive rows from a first
+// one on: each edge's crossing is stepped on from the row before instead of divided out (a 64-bit
+// division is a library call on 32-bit targets).
+class TParallelogramRows {
+ public:
+  TParallelogramRows(const TParallelogram& AP, int64_t AFirstRow) {
+    for (int i = 0; i < 4; ++i) {
+      int64_t ax = AP.X[i], ay = AP.Y[i], bx = AP.X[(i + 1) & 3], by = AP.Y[(i + 1) & 3];
+      if (ay == by) continue;
+      if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+      // The first column at or right of the crossing, ceil(n / d), is -floor(-n / d).
+      const int64_t n = ax * (by - ay) + (AFirstRow - ay) * (bx - ax);
+      FEdges[FCount++] = {ay, by, TFloorStepper(-n, by - ay, -(bx - ax))};
+    }
+  }
+  bool Next(int64_t AY, int64_t& AFirst, int64_t& ALast) {
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+    for (int i = 0; i < FCount; ++i) {
+      TEdge& e = FEdges[i];
+      if (AY >= e.Top && AY < e.Bottom) {
+        x0 = std::min(x0, -e.Crossing.Q);
+        x1 = std::max(x1, -e.Crossing.Q);
+      }
+      e.Crossing.Step();
+    }
+    if (x0 >= x1) return false;
+    AFirst = x0;
+    ALast = x1 - 1;
+    return true;
+  }
+
+ private:
+  struct TEdge {
+    int64_t Top, Bottom;  // the rows it crosses: Top .. Bottom - 1
+    TFloorStepper Crossing;
+  };
+  TEdge FEdges[4] = {{0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}, {0, 0, {0, 1, 0}}};
+  int FCount = 0;
+};
+
+}  // namespace
+
 void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1,
                                   const TCap& ACap, const TSpanColor& AColor) {
   const TParallelogram body(AX0, AY0, AX1, AY1, ACap.W);
@@ -279,37 +345,47 @@ void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, i
                  std::max({AX0 - h + w - 1, AX1 - h + w - 1, body.X[0], body.X[1]}),
                  std::max({AY0 - h + w - 1, AY1 - h + w - 1, body.Bottom()})};
   if (!AT.Clip(clip)) return;
+  TParallelogramRows rows(body, clip.Y0);
   for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
     int64_t x0, x1;
-    if (body.Row(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
+    if (rows.Next(y, x0, x1)) AT.Span(clip, y, x0, x1, AColor);
     ACap.Row(AT, clip, y, AX0, AY0, AColor);
     ACap.Row(AT, clip, y, AX1, AY1, AColor);
   }
 }
 
-void TCanvas::MoveTo(int AX, int AY) {
-  Record(TCanvasOp::okMoveTo, Brush.Color, AX, AY, AX, AY);
-  FPenX = AX;
-  FPenY = AY;
-}
+namespace {
 
-void TCanvas::LineTo(int AX, int AY) {
-  Record(TCanvasOp::okLineTo, Brush.Color, FPenX, FPenY, AX, AY);
-  int64_t x0 = FPenX, y0 = FPenY, x1 = AX, y1 = AY;
-  FPenX = AX;
-  FPenY = AY;
-  const TTarget target = TargetOf(FBitmap);
+// Any line, clipped: the ends brought near the bitmap first. Out of line, so that the walls' path
+// in LineTo keeps a small frame.
+[[gnu::noinline]] void DrawLine(TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1, int AWidth, TColor AColor) {
+  const TTarget target = TargetOf(ABitmap);
   if (target.Width <= 0 || target.Height <= 0) return;
-  const int width = std::min(Pen.Width, MaxPenWidth);
-  if (!BringNear(x0, y0, x1, y1, FBitmap.Width(), FBitmap.Height(), width)) return;
-  const TSpanColor color = MakeSpanColor(Pen.Color);
-  if (width <= 1) {
+  int64_t x0 = AX0, y0 = AY0, x1 = AX1, y1 = AY1;
+  if (!BringNear(x0, y0, x1, y1, ABitmap.Width(), ABitmap.Height(), AWidth)) return;
+  const TSpanColor color = MakeSpanColor(AColor);
+  if (AWidth <= 1) {
     ThinLine(target, x0, y0, x1, y1, color);
     return;
   }
-  const TCap cap(width);
+  const TCap cap(AWidth);
   if (x0 == x1 || y0 == y1)
     AxisLine(target, x0, y0, x1, y1, cap, color);
   else
     SlantedLine(target, x0, y0, x1, y1, cap, color);
+}
+
+}  // namespace
+
+void TCanvas::LineTo(int AX, int AY) {
+  Record(TCanvasOp::okLineTo, Brush.Color, FPenX, FPenY, AX, AY);
+  const int x0 = FPenX, y0 = FPenY;
+  FPenX = AX;
+  FPenY = AY;
+  const int width = std::min(Pen.Width, MaxPenWidth);
+  if (width >= 2 && width <= TCachedCaps::Widest && (x0 == AX || y0 == AY)) {
+    const TCap cap(width);
+    if (AxisLineInside(FBitmap, x0, y0, AX, AY, cap, MakeSpanColor(Pen.Color))) return;
+  }
+  DrawLine(FBitmap, x0, y0, AX, AY, width, Pen.Color);
 }
