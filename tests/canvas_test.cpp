@@ -427,25 +427,28 @@ TEST(Canvas, PieRunsCounterClockwiseFromTheFirstRayToTheSecond) {
 }
 
 TEST(Canvas, PieIsOutlinedAlongItsRadiiAndFilledInside) {
+  // The quarter from the ray right to the ray up, as GDI draws it: the arc runs from the first
+  // outline pixel the first ray picks to the one before the second ray's, the radii are pen lines
+  // between their ends and the centre point (8, 8), and the brush fills the polygon they close.
   TFixture f;
   f.Canvas.Pen.Width = 1;
-  f.Canvas.Pie(0, 0, 16, 16, 16, 8, 8, 0);  // the quarter from the ray right to the ray up
-  // Along each radius the pen runs from the centre out; the brush lies between them.
-  for (int i = 1; i < 7; ++i) {
-    EXPECT_EQ(f.Canvas.Pixel(8 + i, 7), Red) << i;  // just above the rightward ray
-    EXPECT_EQ(f.Canvas.Pixel(8, 7 - i), Red) << i;  // just right of the upward ray
-  }
-  EXPECT_EQ(f.Canvas.Pixel(10, 5), Blue);
-  EXPECT_EQ(f.Canvas.Pixel(12, 3), Blue);
-  // Nothing outside the quarter.
-  EXPECT_EQ(f.Canvas.Pixel(7, 7), 0u);
-  EXPECT_EQ(f.Canvas.Pixel(9, 8), 0u);
-  EXPECT_EQ(f.Count(Red) + f.Count(Blue), [&] {
-    int n = 0;  // the quarter of the disc: pixels right of and above the centre, inside radius 8
-    for (int y = 0; y < 8; ++y)
-      for (int x = 8; x < 16; ++x) n += std::hypot(x + 0.5 - 8, y + 0.5 - 8) < 8;
-    return n;
-  }());
+  f.Canvas.Pie(0, 0, 16, 16, 16, 8, 8, 0);
+  EXPECT_PICTURE(f.Bitmap, {".........##.....",  //
+                            ".........#o#....",  //
+                            ".........#oo##..",  //
+                            ".........#ooo#..",  //
+                            "........#ooooo#.",  //
+                            "........#oooooo#",  //
+                            "........#oooooo#",  //
+                            "........#ooo####",  //
+                            "........####....",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................"});
 }
 
 TEST(Canvas, ChordKeepsThePartOnTheArcsSide) {
@@ -471,15 +474,29 @@ TEST(Canvas, ChordKeepsThePartOnTheArcsSide) {
   }
 }
 
-TEST(Canvas, HalfDiscChordHasAFlatEdgeOnItsDiameter) {
+TEST(Canvas, HalfDiscChordEndsItsDiameterOnTwoRows) {
+  // The rays right and left pick the outline's pixels above the axis on the right (counter-
+  // clockwise from there) and below it on the left (the one before the left ray's pick), so the
+  // chord steps down a row halfway, as in GDI.
   TFixture f;
   f.Canvas.Pen.Width = 1;
   f.Canvas.Chord(0, 0, 16, 16, 16, 8, 0, 8);
-  for (int x = 0; x < 16; ++x) {
-    EXPECT_EQ(f.Canvas.Pixel(x, 7), Red) << x;  // the straight edge, drawn with the pen
-    EXPECT_EQ(f.Canvas.Pixel(x, 8), 0u) << x;
-  }
-  EXPECT_EQ(f.Canvas.Pixel(8, 4), Blue);
+  EXPECT_PICTURE(f.Bitmap, {".....######.....",  //
+                            "....#oooooo#....",  //
+                            "..##oooooooo##..",  //
+                            "..#oooooooooo#..",  //
+                            ".#oooooooooooo#.",  //
+                            "#oooooooooooooo#",  //
+                            "########ooooooo#",  //
+                            "........########",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................",  //
+                            "................"});
 }
 
 TEST(Canvas, OneColourShapesCoverTheSamePixelsAsTwoColourOnes) {
@@ -625,9 +642,10 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when ellipses in boxes that are not squares, and Chords that cut nothing away, came
-  // to draw what GDI draws.
-  EXPECT_EQ(digest, 2104292567679186915u);
+  // Last changed when Pie and Chord came to draw what GDI draws on the walked outline of ellipses
+  // in any box: the arc's ends as GDI picks them, the radii or chord as pen lines, the polygon they
+  // close filled.
+  EXPECT_EQ(digest, 18188509776343891134u);
 }
 
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {

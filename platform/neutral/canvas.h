@@ -19,13 +19,7 @@
 //    position to its end point. An end point farther out than 2^20 is first moved along the line
 //    to near the bitmap (rounded).
 //  * Ellipse, Pie and Chord take a bounding box (l, t, r, b) like FillRect (an inverted box is
-//    turned round; coordinates are limited to +-2^20): the ideal ellipse E has centre
-//    ((l + r) / 2, (t + b) / 2) and semi-axes (r - l) / 2 and (b - t) / 2. For Pie and Chord the
-//    pen (width below 1 counts as 1) outlines it with a band w pixels wide: outside edge E with both semi-axes grown
-//    by (w - 1) / 2, inside edge E with both shrunk by (w + 1) / 2 (so a 1-pixel outline stays
-//    inside the box, as the brush does, and the band is w pixels deep where an axis meets it).
-//    Pixels whose centres lie strictly inside the inside edge take the brush; the other pixels
-//    whose centres lie strictly inside the outside edge take the pen.
+//    turned round; coordinates are limited to +-2^20).
 //    An Ellipse is drawn as GDI draws it. With a pen of width 1 or less: about the box's centre,
 //    in half pixels (a w x h box gives A = w - 1, B = h - 1, pixel offsets X = A, A - 2, ... and
 //    F(X, Y) = B^2 X^2 + A^2 Y^2 - A^2 B^2), one quadrant's outline is walked from the middle
@@ -43,17 +37,22 @@
 //    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
 //    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
 //    bitmap rows: not copied.)
-//  * Pie and Chord cut that shape by two rays from E's centre through (x1, y1) and (x2, y2) (a ray
-//    point at the centre itself points right). The shape runs counter-clockwise as seen on the
-//    screen from the first ray to the second; equal rays give the whole ellipse (a Chord is then
-//    drawn exactly as the Ellipse).
-//    Pie: the pixels whose centres lie in that sweep (both rays and the centre included). Those
-//    closer than w to either ray (as a half-line from the centre) take the pen, so the radii are
-//    outlined w pixels deep on the inside of the sector.
-//    Chord: the pixels whose centres lie on the arc's side of the straight line joining the points
-//    where the rays meet E (the line itself included). Those closer than w to that line take the
-//    pen.
-//    Nothing of a Pie or Chord lies outside its sweep or line: the shape is the outside edge cut.
+//  * Pie and Chord cut that width-1 outline (the walk in all four quadrants) into an arc as GDI
+//    does. The outline's pixels are taken counter-clockwise as seen on the screen, from the right,
+//    by quadrant (a pixel on an axis going with the quadrant that axis starts), each at the angle
+//    of its offset from its quadrant's innermost pixel (the centre pixel where the side is odd)
+//    rather than from the centre; a ray's angle is that of its point's offset from C = ((l + r) /
+//    2, (t + b) / 2), both rounded down. A ray picks the first pixel at or past its angle (strictly
+//    past for rays below the x axis; no such pixel: the first one). The arc runs from the first
+//    ray's pick to the pixel before the second ray's (a second ray along +x ends on the pixel
+//    there); the same pick for both makes it the whole ring (a Chord is then drawn as the Ellipse).
+//    Pie: the arc's pixels, then lines of the pen from its last pixel to C and from C to its first
+//    (drawn as LineTo draws them); Chord: one line from its last pixel to its first. The brush
+//    fills the polygon through the arc's pixels (as points) and C for a Pie, as GDI fills polygons
+//    (a pixel is in when its own coordinates are, left and top edges included), the pen drawn over
+//    it. A wide pen strokes the arc as the Ellipse's outline is stroked, and the lines as wide
+//    lines. A Chord whose arc is one pixel draws nothing (a wide pen's dot where that pixel lies on
+//    an axis). (This matches GDI for every circle; boxes with a side of 1 or 2 can still differ.)
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
 //  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as

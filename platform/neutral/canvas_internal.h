@@ -346,6 +346,12 @@ class TThinEllipse {
     };
     // Walked from the last row's reach (rows mostly come in order, so it moves little), by whole
     // pixels (2 doubled) up while the next fits and down until one does.
+    if (std::llabs(AD - FLastD) > 2) {
+      // A row far from the last one: the walk starts from the ideal ellipse's reach instead.
+      const double d = static_cast<double>(std::max<int64_t>(AD - 1, 0)) / static_cast<double>(FB);
+      FLast = static_cast<int64_t>(static_cast<double>(FA) * std::sqrt(std::max(0.0, 1 - d * d)));
+    }
+    FLastD = AD;
     int64_t g = std::min(FLast, FA);
     g -= (g - p) & 1;
     if (g < p) g = p;
@@ -356,7 +362,8 @@ class TThinEllipse {
   }
 
   int64_t FA, FB, FCx, FCy;
-  mutable int64_t FLast;  // the nearest rule's reach last found, where the next search starts
+  mutable int64_t FLast;       // the nearest rule's reach last found, where the next search starts
+  mutable int64_t FLastD = 0;  // and its row
   bool FSmall, FWalked;
   // How far the walk reaches, and where it enters each segment (at most 16384 rows a half below
   // 32768 pixels): noted by the first walk.
@@ -407,5 +414,10 @@ struct TParallelogram {
 // A slanted wide line as GDI draws it: its two caps and its parallelogram.
 void SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, const TCap& ACap,
                  const TSpanColor& AColor);
+
+// A line as LineTo draws it with a pen of width AW (at most MaxPenWidth), its end points near the
+// bitmap.
+void PenLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+             const TSpanColor& AColor);
 
 }  // namespace canvas_internal

@@ -354,6 +354,19 @@ void canvas_internal::SlantedLine(const TTarget& AT, int64_t AX0, int64_t AY0, i
   }
 }
 
+void canvas_internal::PenLine(const TTarget& AT, int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1, int64_t AW,
+                              const TSpanColor& AColor) {
+  if (AW <= 1) {
+    ThinLine(AT, AX0, AY0, AX1, AY1, AColor);
+    return;
+  }
+  const TCap cap(AW);
+  if (AX0 == AX1 || AY0 == AY1)
+    AxisLine(AT, AX0, AY0, AX1, AY1, cap, AColor);
+  else
+    SlantedLine(AT, AX0, AY0, AX1, AY1, cap, AColor);
+}
+
 namespace {
 
 // Any line, clipped: the ends brought near the bitmap first. Out of line, so that the walls' path
@@ -363,16 +376,7 @@ namespace {
   if (target.Width <= 0 || target.Height <= 0) return;
   int64_t x0 = AX0, y0 = AY0, x1 = AX1, y1 = AY1;
   if (!BringNear(x0, y0, x1, y1, ABitmap.Width(), ABitmap.Height(), AWidth)) return;
-  const TSpanColor color = MakeSpanColor(AColor);
-  if (AWidth <= 1) {
-    ThinLine(target, x0, y0, x1, y1, color);
-    return;
-  }
-  const TCap cap(AWidth);
-  if (x0 == x1 || y0 == y1)
-    AxisLine(target, x0, y0, x1, y1, cap, color);
-  else
-    SlantedLine(target, x0, y0, x1, y1, cap, color);
+  PenLine(target, x0, y0, x1, y1, AWidth, MakeSpanColor(AColor));
 }
 
 }  // namespace

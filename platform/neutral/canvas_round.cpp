@@ -1,4 +1,4 @@
-// canvas_round.cpp -- Ellipse, Pie and Chord: an elliptic band cut by rays or a chord line.
+// canvas_round.cpp -- Ellipse, Pie and Chord: the width-1 outline of GDI, cut into an arc where GDI cuts it.
 #include <array>
 
 #include "platform/neutral/canvas_internal.h"
@@ -8,263 +8,6 @@ using namespace canvas_internal;
 namespace {
 
 int64_t ClampCoordinate(int AValue) { return std::clamp<int64_t>(AValue, -FarCoordinate, FarCoordinate); }
-
-// The columns x where AGx x + AG0 + AGy row >= 0, for rows 0, 1, 2, ... one after another: a
-// half-line, every column or none.
-struct TRowHalf {
-  static constexpr int64_t Far = int64_t{1} << 50;  // beyond any column
-  int64_t Gx;
-  TFloorStepper Bound;  // with Gx == 0, the value itself
-  // Gx > 0: x >= ceil(-(G0 + Gy row) / Gx) = floor((Gx - 1 - G0 - Gy row) / Gx);
-  // Gx < 0: x <= floor((G0 + Gy row) / -Gx).
-  TRowHalf(int64_t AGx, int64_t AG0, int64_t AGy)
-      : Gx(AGx), Bound(AGx > 0 ? AGx - 1 - AG0 : AG0, AGx == 0 ? 1 : std::llabs(AGx), AGx > 0 ? -AGy : AGy) {}
-  int64_t Lo() const { return Gx > 0 ? Bound.Q : Gx < 0 || Bound.Q >= 0 ? -Far : Far; }
-  int64_t Hi() const { return Gx < 0 ? Bound.Q : Gx > 0 || Bound.Q >= 0 ? Far : -Far; }
-  void Step() { Bound.Step(); }
-};
-
-enum class TShape { Ellipse, Pie, Chord };
-
-struct TVec {
-  double X, Y;
-};
-
-// Screen counter-clockwise turn from A to B: positive when B lies counter-clockwise of A as seen
-// with y pointing down.
-inline double Turn(TVec A, TVec B) { return A.Y * B.X - A.X * B.Y; }
-
-// A Pie whose pen and brush are alike (as every filled figure of the game is) needs no pen
-// tests: each row is its sweep's runs in one colour. The rays r1, r2 are doubled vectors from the
-// centre; the pixel at doubled offset (px, py) from it is in the sweep by the signs of
-// t1 = r1y px - r1x py and t2 = r2x py - r2y px. Each is linear along a row, so t >= 0 holds on a
-// range of columns, whose limit steps exactly from row to row.
-class TPieRuns {
- public:
-  TPieRuns(int64_t AR1X, int64_t AR1Y, int64_t AR2X, int64_t AR2Y, int64_t ACX, int64_t APY0, bool ANarrow)
-      // With px = 2x + 1 - cx and py = py0 + 2 row.
-      : FSide1(2 * AR1Y, AR1Y * (1 - ACX) - AR1X * APY0, -2 * AR1X),
-        FSide2(-2 * AR2Y, AR2X * APY0 - AR2Y * (1 - ACX), 2 * AR2X),
-        FNarrow(ANarrow) {}
-
-  // Takes the next row's ranges; called once for every row, drawn or not.
-  void NextRow() {
-    FLo1 = FSide1.Lo(), FHi1 = FSide1.Hi(), FLo2 = FSide2.Lo(), FHi2 = FSide2.Hi();
-    FSide1.Step();
-    FSide2.Step();
-  }
-
-  // Draws the current row, whose outer edge covers columns AX0..AX1 (clipped).
-  void Draw(uint8_t* ARow, int64_t AX0, int64_t AX1, const TSpanColor& AColor) const {
-    auto run = [&](int64_t ALo, int64_t AHi) {
-      ALo = std::max(ALo, AX0);
-      AHi = std::min(AHi, AX1);
-      if (ALo <= AHi) FillSpan(ARow + ALo * 3, AHi - ALo + 1, AColor);
-    };
-    if (FNarrow) {
-      run(std::max(FLo1, FLo2), std::min(FHi1, FHi2));
-    } else if (FLo1 <= FHi1 && FLo2 <= FHi2 && std::max(FLo1, FLo2) <= std::min(FHi1, FHi2) + 1) {
-      run(std::min(FLo1, FLo2), std::max(FHi1, FHi2));  // the two sides overlap: one run
-    } else {
-      run(FLo1, FHi1);
-      run(FLo2, FHi2);
-    }
-  }
-
- private:
-  TRowHalf FSide1, FSide2;  // t >= 0
-  bool FNarrow;
-  int64_t FLo1 = 0, FHi1 = 0, FLo2 = 0, FHi2 = 0;
-};
-
-// What an Ellipse, Pie or Chord covers, in doubled coordinates: the outer and inside edges, and
-// for Pie and Chord the rays or the chord line that cut it.
-struct TRoundShape {
-  TShape Shape;
-  int64_t Cx, Cy;  // doubled centre
-  int64_t OuterA, OuterB, InnerA, InnerB;
-  TVec Ray1, Ray2;
-  bool Whole;   // nothing is cut away
-  bool Narrow;  // the sweep is at most half a turn
-  double Len1, Len2;
-  TVec P1, Chord;  // where the first ray meets the ellipse, and from there to where the second does
-  double ChordLen;
-  int64_t PenReach;  // the pen's straight edges are w pixels deep, 2w doubled
-};
-
-// False when the shape covers no pixel centre at all.
-bool MakeRoundShape(TRoundShape& AS, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
-                    int AX2, int AY2, int APenWidth) {
-  int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
-          b = ClampCoordinate(ABottom);
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
-  const int64_t w = std::clamp(APenWidth, 1, MaxPenWidth);
-  AS.Shape = AShape;
-  AS.Cx = l + r;
-  AS.Cy = t + b;
-  AS.OuterA = (r - l) + (w - 1);
-  AS.OuterB = (b - t) + (w - 1);
-  AS.InnerA = (r - l) - (w + 1);
-  AS.InnerB = (b - t) - (w + 1);
-  if (AS.OuterA <= 0 || AS.OuterB <= 0) return false;
-  AS.PenReach = 2 * w;
-
-  AS.Ray1 = {2.0 * AX1 - AS.Cx, 2.0 * AY1 - AS.Cy};
-  AS.Ray2 = {2.0 * AX2 - AS.Cx, 2.0 * AY2 - AS.Cy};
-  if (AS.Ray1.X == 0 && AS.Ray1.Y == 0) AS.Ray1 = {1, 0};
-  if (AS.Ray2.X == 0 && AS.Ray2.Y == 0) AS.Ray2 = {1, 0};
-  const double turn12 = Turn(AS.Ray1, AS.Ray2);
-  const double dot12 = AS.Ray1.X * AS.Ray2.X + AS.Ray1.Y * AS.Ray2.Y;
-  AS.Whole = AShape == TShape::Ellipse || (turn12 == 0 && dot12 > 0);
-  AS.Narrow = turn12 > 0 || (turn12 == 0 && dot12 < 0);
-  AS.Len1 = AS.Whole ? 0 : std::hypot(AS.Ray1.X, AS.Ray1.Y);
-  AS.Len2 = AS.Whole ? 0 : std::hypot(AS.Ray2.X, AS.Ray2.Y);
-  AS.P1 = {0, 0};
-  AS.Chord = {0, 0};
-  AS.ChordLen = 0;
-  if (AShape == TShape::Chord && !AS.Whole) {
-    const double ea = static_cast<double>(r - l), eb = static_cast<double>(b - t);
-    auto onEllipse = [&](TVec v) -> TVec {
-      if (ea == 0 || eb == 0) return {0, 0};
-      const double s = 1 / std::sqrt(v.X * v.X / (ea * ea) + v.Y * v.Y / (eb * eb));
-      return {v.X * s, v.Y * s};
-    };
-    AS.P1 = onEllipse(AS.Ray1);
-    const TVec p2 = onEllipse(AS.Ray2);
-    AS.Chord = {p2.X - AS.P1.X, p2.Y - AS.P1.Y};
-    AS.ChordLen = std::hypot(AS.Chord.X, AS.Chord.Y);
-    if (AS.ChordLen < 1e-9) AS.Whole = true;
-  }
-  return true;
-}
-
-// The columns of row Y (doubled) between the inside edge's limits, within AX0..AX1; an empty range
-// (first > last) where the row misses the inside edge.
-inline void InsideColumns(TEllipseRows& AInner, const TRoundShape& AS, int64_t AY, int64_t AX0, int64_t AX1,
-                          int64_t& AIX0, int64_t& AIX1) {
-  const int64_t mi = AInner.HalfRow(AY - AS.Cy);
-  AIX0 = std::max(mi < 0 ? AX1 + 1 : FirstColumn(AS.Cx - mi), AX0);
-  AIX1 = std::min(mi < 0 ? AX1 : LastColumn(AS.Cx + mi), AX1);
-}
-
-// Painters of one row of a shape whose outer edge covers the clipped columns AX0..AX1 of row y
-// (Y = 2y + 1). A whole shape: a pen span, or pen, brush, pen.
-struct TEllipsePainter {
-  const TTarget& T;
-  const TRoundShape& S;
-  const TPixelBox& Clip;
-  const TSpanColor &Pen, &Brush;
-  bool OneColour;
-  TEllipseRows Inner{S.InnerA, S.InnerB};
-  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    if (OneColour) {
-      FillSpan(T.At(AX0, y), AX1 - AX0 + 1, Pen);
-      return;
-    }
-    int64_t ix0, ix1;
-    InsideColumns(Inner, S, Y, AX0, AX1, ix0, ix1);
-    if (ix0 > ix1) {
-      T.Span(Clip, y, AX0, AX1, Pen);
-    } else {
-      T.Span(Clip, y, AX0, ix0 - 1, Pen);
-      T.Span(Clip, y, ix0, ix1, Brush);
-      T.Span(Clip, y, ix1 + 1, AX1, Pen);
-    }
-  }
-};
-
-// What the pixel-by-pixel painters share: a row's first pixel, its doubled offsets from the centre
-// and the inside edge's columns.
-struct TPixelPainter {
-  const TTarget& T;
-  const TRoundShape& S;
-  const TSpanColor &Pen, &Brush;
-  TEllipseRows Inner{S.InnerA, S.InnerB};
-  struct TRow {
-    uint8_t* P;
-    double Py, Px0;
-    int64_t Ix0, Ix1;
-  };
-  TRow Start(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    TRow r{T.At(AX0, y), static_cast<double>(Y - S.Cy), static_cast<double>(2 * AX0 + 1 - S.Cx), 0, 0};
-    InsideColumns(Inner, S, Y, AX0, AX1, r.Ix0, r.Ix1);
-    return r;
-  }
-};
-
-// A two-coloured Pie, pixel by pixel: its sweep, and the pen near either ray or the outer band.
-struct TPiePainter : TPixelPainter {
-  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
-    const double reach2 = static_cast<double>(S.PenReach * S.PenReach);
-    const double reach1 = S.PenReach * S.Len1, reach2Ray = S.PenReach * S.Len2;
-    const TVec ray1 = S.Ray1, ray2 = S.Ray2;
-    // The region's tests are linear along the row: each steps by a constant per pixel.
-    uint8_t* p = pStart;
-    double t1 = ray1.Y * px0 - ray1.X * py, t2 = py * ray2.X - px0 * ray2.Y;  // Turn(ray1, p), Turn(p, ray2)
-    double d1 = ray1.X * px0 + ray1.Y * py, d2 = ray2.X * px0 + ray2.Y * py;  // along each ray
-    double px = px0;
-    for (int64_t x = AX0; x <= AX1; ++x, p += 3) {
-      const bool in = S.Narrow ? (t1 >= 0 && t2 >= 0) : (t1 >= 0 || t2 >= 0);
-      if (in) {
-        // Closer than the pen's width to a ray, taken as a half-line from the centre.
-        const double apex = px * px + py * py;
-        const bool near1 = d1 <= 0 ? apex < reach2 : std::fabs(t1) < reach1;
-        const bool near2 = d2 <= 0 ? apex < reach2 : std::fabs(t2) < reach2Ray;
-        PutPixel(p, (near1 || near2 || x < ix0 || x > ix1) ? Pen : Brush);
-      }
-      t1 += 2 * ray1.Y;
-      t2 -= 2 * ray2.Y;
-      d1 += 2 * ray1.X;
-      d2 += 2 * ray2.X;
-      px += 2;
-    }
-  }
-};
-
-// A Chord, pixel by pixel: the arc's side of the chord line, the pen near that line or the band.
-struct TChordPainter : TPixelPainter {
-  void Row(int64_t y, int64_t Y, int64_t AX0, int64_t AX1) {
-    const auto [pStart, py, px0, ix0, ix1] = Start(y, Y, AX0, AX1);
-    const double chordSlack = 1e-9 * S.ChordLen, chordReach = S.PenReach * S.ChordLen;
-    uint8_t* p = pStart;
-    // A point on the line counts as inside.
-    double side = S.Chord.Y * (px0 - S.P1.X) - S.Chord.X * (py - S.P1.Y);
-    for (int64_t x = AX0; x <= AX1; ++x, p += 3, side += 2 * S.Chord.Y) {
-      if (side > chordSlack) continue;
-      PutPixel(p, (-side < chordReach || x < ix0 || x > ix1) ? Pen : Brush);
-    }
-  }
-};
-
-// A one-coloured Pie in runs (TPieRuns), which must see every row, drawn or not.
-struct TPieRunsPainter {
-  const TTarget& T;
-  TPieRuns Runs;
-  const TSpanColor& Pen;
-  void Skip() { Runs.NextRow(); }
-  void Row(int64_t y, int64_t, int64_t AX0, int64_t AX1) {
-    Runs.NextRow();
-    Runs.Draw(T.At(0, y), AX0, AX1, Pen);
-  }
-};
-
-// Walks the rows of the outer edge within the clip, handing each row's covered columns to APainter.
-template <class TPainter>
-void PaintRows(const TRoundShape& AS, const TPixelBox& AClip, TPainter&& APainter) {
-  TEllipseRows outer{AS.OuterA, AS.OuterB};
-  for (int64_t y = AClip.Y0; y <= AClip.Y1; ++y) {
-    const int64_t Y = 2 * y + 1;
-    const int64_t mo = outer.HalfRow(Y - AS.Cy);
-    const int64_t x0 = std::max(FirstColumn(AS.Cx - mo), AClip.X0), x1 = std::min(LastColumn(AS.Cx + mo), AClip.X1);
-    if (mo < 0 || x0 > x1) {
-      if constexpr (requires { APainter.Skip(); }) APainter.Skip();
-      continue;
-    }
-    APainter.Row(y, Y, x0, x1);
-  }
-}
 
 void DrawThinEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, const TSpanColor& APen,
                      const TSpanColor& ABrush, bool AOneColour) {
@@ -496,70 +239,482 @@ void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int
   }
 }
 
-// Ellipse, Pie and Chord: the shape's geometry, clipped once by its outer edge's box, then painted
-// row by row: whole shapes as spans, a one-coloured Pie as runs, the rest pixel by pixel (these
-// shapes are small in the game).
-void DrawRoundShape(TBitmap& ABitmap, TShape AShape, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1,
-                    int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
-  const TTarget target = TargetOf(ABitmap);
-  auto ellipse = [&] {
-    const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-    if (APenWidth <= 1)
-      DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
-                      ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
-    else
-      DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
-                      ClampCoordinate(ABottom), std::min(APenWidth, MaxPenWidth), pen, brush);
-  };
-  if (AShape == TShape::Ellipse) return ellipse();
-  TRoundShape shape;
-  if (!MakeRoundShape(shape, AShape, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, APenWidth)) return;
-  // A Chord whose rays are alike cuts nothing away: GDI draws it as the Ellipse.
-  if (AShape == TShape::Chord && shape.Whole) return ellipse();
-  TPixelBox clip{FirstColumn(shape.Cx - shape.OuterA + 1), FirstColumn(shape.Cy - shape.OuterB + 1),
-                 LastColumn(shape.Cx + shape.OuterA - 1), LastColumn(shape.Cy + shape.OuterB - 1)};
-  if (!target.Clip(clip)) return;
-  const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-  // Pen and brush alike, as in every filled figure of the game: the pen's edges need no finding.
-  const bool oneColour = std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0;
+// ---- Pie and Chord -------------------------------------------------------------------------------
 
-  if (shape.Whole) {
-    PaintRows(shape, clip, TEllipsePainter{target, shape, clip, pen, brush, oneColour});
+// An angle counter-clockwise from the x axis (y pointing up), held exactly: Q quarter turns (4 is
+// a whole turn) and the rest as a vector X > 0, Y >= 0 within the next quarter.
+struct TQuarterAngle {
+  int Q;
+  int64_t X, Y;
+};
+
+inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
+  return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
+}
+
+// The angle of (AX, AY), not both 0, which lies in the closed quarter AQ.
+TQuarterAngle InQuarter(int AQ, int64_t AX, int64_t AY) {
+  // Turned clockwise by AQ quarter turns, (x, y) -> (y, -x) each.
+  const int64_t x = AQ == 0 ? AX : AQ == 1 ? AY : AQ == 2 ? -AX : -AY;
+  const int64_t y = AQ == 0 ? AY : AQ == 1 ? -AX : AQ == 2 ? -AY : AX;
+  if (x == 0) return {AQ + 1, y, 0};  // on the quarter's far edge: the next quarter's start
+  return {AQ, x, y};
+}
+
+// The angle of a ray point's offset from the centre (y up); the centre itself points right.
+TQuarterAngle RayAngle(int64_t AX, int64_t AY) {
+  if (AX == 0 && AY == 0) AX = 1;
+  const int q = AY > 0 || (AY == 0 && AX > 0) ? (AX > 0 ? 0 : 1) : (AX < 0 ? 2 : 3);
+  return InQuarter(q, AX, AY);
+}
+
+// A Pie or Chord as GDI draws it. The width-1 outline of the Ellipse of the box is cut where the
+// rays meet it; GDI does not take a pixel's own angle for that but the angle of its offset from
+// the innermost pixel of its quadrant (the centre pixel when the side is odd), the ray's about the
+// whole-number centre C. In counter-clockwise order from the right, the arc starts at the first
+// pixel at or past the first ray (past it below the horizontal axis) and ends at the pixel before
+// the first one the second ray picks that way; when both pick the same pixel, the arc is the whole
+// ring. The arc's pixels, the radii to C (or the chord) as lines of the pen and the polygon they
+// enclose, filled as GDI fills polygons, make the figure.
+class TPieChord {
+ public:
+  TPieChord(const TTarget& AT, bool APie, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AX1, int64_t AY1,
+            int64_t AX2, int64_t AY2)
+      : T(AT),
+        FPie(APie),
+        E(AL, AT0, AR, AB),
+        FTop(AT0),
+        FBottom(AB - 1),
+        FWidth(AR - AL),
+        FLeft(AL),
+        FEx(E.Cx() & 1),
+        FEy(E.Cy() & 1),
+        FCx((AL + AR) >> 1),
+        FCy((AT0 + AB) >> 1),
+        FRay1(RayAngle(AX1 - FCx, FCy - AY1)),
+        FRay2(RayAngle(AX2 - FCx, FCy - AY2)) {}
+
+  // Finds the arc's ends; false when the figure draws nothing.
+  bool FindEnds();
+  bool Whole() const { return FWhole; }
+  // The brush, then the pen of width AW (at most MaxPenWidth).
+  void Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour);
+
+ private:
+  struct TPixel {
+    int64_t X, Y;
+    TQuarterAngle A;
+    int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
+    bool operator==(const TPixel& AO) const { return X == AO.X && Y == AO.Y; }
+  };
+  // Counter-clockwise order round the outline, from the right.
+  static bool Precedes(const TPixel& AP, const TPixel& AQ) {
+    return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
+  }
+
+  void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
+    const int64_t x = 2 * AX - E.Cx(), y = E.Cy() - 2 * AY;
+    const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
+    const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
+    AP.X = AX;
+    AP.Y = AY;
+    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{q, 1, 0} : InQuarter(q, ux, uy);
+    AP.Quarter = q;
+  }
+  TPixel PixelAt(int64_t AX, int64_t AY) const {
+    TPixel p;
+    Fill(p, AX, AY);
+    return p;
+  }
+  // The pixel is the one the ray picks or comes after it: at or past it, past it below the
+  // horizontal axis.
+  static bool FromRay(const TQuarterAngle& AP, const TQuarterAngle& ARay) {
+    const bool past = ARay.Q == 3 || (ARay.Q == 2 && ARay.Y != 0);
+    return past ? Before(ARay, AP) : !Before(AP, ARay);
+  }
+  bool InArc(const TPixel& AP) const {
+    if (FSingle) return AP == FP1;
+    if (FWhole || (FEndOnAxis && AP == FP2)) return true;
+    const bool from1 = !Precedes(AP, FS1), before2 = Precedes(AP, FS2);
+    return FS1Before2 ? from1 && before2 : from1 || before2;
+  }
+  // Whether the arc holds the outline pixel (AX, AY): from the rows' masks where they are kept.
+  bool ArcAt(int64_t AX, int64_t AY) const {
+    if (!FMasked) return InArc(PixelAt(AX, AY));
+    const uint64_t column = static_cast<uint64_t>(AX - FLeft);
+    return column < 64 && (FArcRows[AY - FTop] >> column & 1);
+  }
+  // The outline step from one pixel to the next, counter-clockwise, is part of the arc.
+  bool StepInArc(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) const {
+    return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
+  }
+  // Keeps the arc's pixels of each row as a mask, for a kept outline up to 64 pixels wide.
+  void MarkArc() {
+    if (FOutlineKept <= 0 || FWidth > 64) return;
+    for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (InArc(p)) FArcRows[p.Y - FTop] |= uint64_t{1} << (p.X - FLeft);
+    }
+    FMasked = true;
+  }
+
+  // Row AY's run of the outline on the right half, Rf..Rt (its mirror image on the left): from
+  // where the Ellipse's walk leaves the row to its outermost pixel; Rt is Missing beyond the figure.
+  static constexpr int64_t Missing = INT64_MIN / 4;
+  struct TRun {
+    int64_t Rf, Rt;
+  };
+  TRun RunOf(int64_t AY) const {
+    if (AY < FTop || AY > FBottom) return {Missing, Missing};
+    if (FEndsKept) return FRuns[AY - FTop];
+    const int64_t d = std::llabs(2 * AY - E.Cy()), reach = E.Reach(d);
+    if (reach < 0) return {Missing, Missing};
+    bool diagonal;
+    return {(E.Cx() + E.Exit(d, diagonal)) >> 1, (E.Cx() + reach) >> 1};
+  }
+  int64_t RightEnd(int64_t AY) const { return RunOf(AY).Rt; }
+  // The outline step between rows AY and AY + 1 on the right half: its pixels on row AY (where it
+  // crosses the row for the polygon) and on row AY + 1. Above the middle the walk comes up onto a
+  // row's outer end from the inner end of the row below; below it, the other way round.
+  void StepOf(int64_t AY, const TRun& AHere, const TRun& ABelow, int64_t& AX, int64_t& AXBelow) const {
+    const int64_t d = std::llabs(2 * AY - E.Cy()), dBelow = std::llabs(2 * AY + 2 - E.Cy());
+    AX = d >= dBelow ? AHere.Rt : AHere.Rf;
+    AXBelow = d > dBelow ? ABelow.Rf : ABelow.Rt;
+  }
+  // Calls AVisit(x, y) for every outline pixel of rows AY0..AY1 in the box.
+  template <class TVisit>
+  void ForOutline(const TPixelBox& ABox, TVisit&& AVisit) const {
+    const int64_t y0 = std::max(ABox.Y0, FTop), y1 = std::min(ABox.Y1, FBottom);
+    for (int64_t y = y0; y <= y1; ++y) {
+      const TRun r = RunOf(y);
+      if (r.Rt == Missing) continue;
+      // The left half leaves out the middle column, which the right half holds.
+      const int64_t lf = r.Rf + (2 * r.Rf == E.Cx());
+      for (int64_t x = std::max(E.Cx() - r.Rt, ABox.X0); x <= std::min(E.Cx() - lf, ABox.X1); ++x) AVisit(x, y);
+      for (int64_t x = std::max(r.Rf, ABox.X0); x <= std::min(r.Rt, ABox.X1); ++x) AVisit(x, y);
+    }
+  }
+  bool WalksWholeOutline() const { return FWidth <= 4096 && FBottom - FTop < 4096; }
+  // Calls AVisit for the outline pixels that can decide the arc's ends: all of them in a figure of
+  // the game's size; in a larger one those near where the rays and the x axis meet the ellipse
+  // (a pixel's angle is within a pixel of its own, so the ends lie there).
+  template <class TVisit>
+  void ForEndCandidates(TVisit&& AVisit) const {
+    constexpr int64_t Near = 64;
+    if (WalksWholeOutline()) {
+      ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
+      return;
+    }
+    const double da = static_cast<double>(std::max<int64_t>(FWidth - 1, 1)),
+                 db = static_cast<double>(std::max<int64_t>(FBottom - FTop, 1));  // the doubled semi-axes
+    auto near = [&](const TQuarterAngle& ARay, int AQuarter) {
+      // Back from the quarter to the ray's own offset (y up), then to where it meets the ellipse.
+      double x = static_cast<double>(ARay.X), y = static_cast<double>(ARay.Y);
+      for (int i = 0; i < AQuarter; ++i) std::swap(x, y), x = -x;
+      const double k = 1 / std::sqrt(x * x / (da * da) + y * y / (db * db));
+      const int64_t px = (E.Cx() + std::llround(x * k)) >> 1, py = (E.Cy() - std::llround(y * k)) >> 1;
+      ForOutline({px - Near, py - Near, px + Near, py + Near}, AVisit);
+    };
+    near(FRay1, FRay1.Q);
+    near(FRay2, FRay2.Q);
+    near({0, 1, 0}, 0);
+  }
+
+  void PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const;
+  void PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) const;
+  template <int N>
+  void PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TStepShapes<N>& ASteps,
+                    const TSpanColor& APen) const;
+
+  const TTarget& T;
+  const bool FPie;
+  const TThinEllipse E;
+  const int64_t FTop, FBottom;  // the outline's rows
+  const int64_t FWidth, FLeft;
+  const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
+  const int64_t FCx, FCy;  // the centre C
+  const TQuarterAngle FRay1, FRay2;
+  TPixel FS1{}, FS2{};  // the pixels the rays pick
+  TPixel FP1{}, FP2{};  // the arc's first and last pixels
+  bool FWhole = false, FS1Before2 = false;
+  bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
+  bool FSingle = false;     // the arc is that pixel alone
+  bool FDot = false;        // a Chord of one pixel held twice
+  // A figure of the game's size keeps its rows' ends and its outline, so each is worked out once.
+  static constexpr int KeptRows = 256, KeptPixels = 512;
+  TRun FRuns[KeptRows];
+  bool FEndsKept = false;
+  TPixel FOutline[KeptPixels];
+  int FOutlineKept = -1;        // how many, or -1 when not kept
+  uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
+  bool FMasked = false;
+};
+
+bool TPieChord::FindEnds() {
+  if (FBottom < FTop) return false;
+  if (FBottom - FTop < KeptRows) {
+    for (int64_t y = FTop; y <= FBottom; ++y) FRuns[y - FTop] = RunOf(y);
+    FEndsKept = true;
+  }
+  bool any = false, found1 = false, found2 = false;
+  TPixel first{};
+  if (WalksWholeOutline() && FEndsKept) {
+    // Kept, and looked through by index: copying pixels just made stalls on their stores.
+    int n = 0;
+    ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
+      if (n < KeptPixels) Fill(FOutline[n], x, y);
+      ++n;
+    });
+    if (n <= KeptPixels) FOutlineKept = n;
+  }
+  if (FOutlineKept > 0) {
+    int f = 0, s1 = -1, s2 = -1;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (Precedes(p, FOutline[f])) f = i;
+      if (FromRay(p.A, FRay1) && (s1 < 0 || Precedes(p, FOutline[s1]))) s1 = i;
+      if (FromRay(p.A, FRay2) && (s2 < 0 || Precedes(p, FOutline[s2]))) s2 = i;
+    }
+    any = true, found1 = s1 >= 0, found2 = s2 >= 0;
+    first = FOutline[f];
+    if (found1) FS1 = FOutline[s1];
+    if (found2) FS2 = FOutline[s2];
+  } else {
+    ForEndCandidates([&](int64_t x, int64_t y) {
+      const TPixel p = PixelAt(x, y);
+      if (!any || Precedes(p, first)) first = p;
+      any = true;
+      if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
+      if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+    });
+  }
+  if (!any) return false;
+  if (!found1) FS1 = first;
+  if (!found2) FS2 = first;
+  // A second ray along the x axis ends the arc on the pixel there though the order starts from
+  // it: the outline holds that pixel at both ends, and a first ray past every other pixel starts
+  // there too.
+  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (E.Cy() & 1) == 0;
+  if (FEndOnAxis && !found1) {
+    FS1 = FP1 = FP2 = PixelAt(RightEnd(E.Cy() / 2), E.Cy() / 2);
+    FSingle = true;
+    return FPie;
+  }
+  FWhole = FS1 == FS2;
+  FS1Before2 = Precedes(FS1, FS2);
+  // The last pixel before S2, going round.
+  bool foundLast = false, foundBefore = false;
+  TPixel last{};
+  if (FOutlineKept > 0) {
+    int l = 0, before = -1;
+    for (int i = 0; i < FOutlineKept; ++i) {
+      const TPixel& p = FOutline[i];
+      if (Precedes(FOutline[l], p)) l = i;
+      if (Precedes(p, FS2) && (before < 0 || Precedes(FOutline[before], p))) before = i;
+    }
+    foundLast = true, foundBefore = before >= 0;
+    last = FOutline[l];
+    if (foundBefore) FP2 = FOutline[before];
+  } else {
+    ForEndCandidates([&](int64_t x, int64_t y) {
+      const TPixel p = PixelAt(x, y);
+      if (!foundLast || Precedes(last, p)) last = p, foundLast = true;
+      if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
+    });
+  }
+  if (!foundBefore) FP2 = last;
+  FP1 = FS1;
+  if (FEndOnAxis) FP2 = FS2;
+  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But a pixel on an
+  // axis is held twice, at the end of one quadrant and the start of the next (on +x: at both ends
+  // of the order, so twice only when the first ray passed every other pixel), and there a wide
+  // pen leaves its dot.
+  if (FPie || FWhole || !(FP1 == FP2)) return true;
+  const bool onY = 2 * FP1.X == E.Cx(), onX = 2 * FP1.Y == E.Cy();
+  FDot = onY || (onX && (2 * FP1.X < E.Cx() || !found1));
+  return FDot;
+}
+
+void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {
+  // Row y of the polygon: where its edges cross the line through the points (x, y), a point on a
+  // left edge counting as inside. An outline step between rows y and y + 1 crosses it at its
+  // pixel on row y; a radius or the chord where the exact crossing rounds up.
+  const int64_t y0 = std::max(AClip.Y0, FTop), y1 = std::min(AClip.Y1, FBottom - 1);
+  if (y0 > y1) return;
+  // A straight edge's crossing x0 + ceil((y - y0) (x1 - x0) / (y1 - y0)), stepped row by row.
+  struct TEdge {
+    int64_t Y0, Y1;
+    TFloorStepper At;
+  };
+  auto edgeOf = [&](int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) {
+    if (AY0 > AY1) std::swap(AX0, AX1), std::swap(AY0, AY1);
+    const int64_t dy = std::max<int64_t>(AY1 - AY0, 1);
+    return TEdge{AY0, AY1, TFloorStepper((y0 - AY0) * (AX1 - AX0) + dy - 1 + AX0 * dy, dy, AX1 - AX0)};
+  };
+  TEdge edges[2] = {FPie ? edgeOf(FP2.X, FP2.Y, FCx, FCy) : edgeOf(FP2.X, FP2.Y, FP1.X, FP1.Y),
+                    edgeOf(FCx, FCy, FP1.X, FP1.Y)};
+  const int edgeCount = FPie ? 2 : 1;
+  TRun here = RunOf(y0), below = RunOf(y0 + 1);
+  for (int64_t y = y0; y <= y1; ++y, here = below, below = RunOf(y + 1)) {
+    int64_t crossing[2];
+    for (int i = 0; i < edgeCount; ++i) {
+      crossing[i] = edges[i].At.Q;
+      edges[i].At.Step();
+    }
+    if (here.Rt == Missing || below.Rt == Missing) continue;
+    int64_t at[4];
+    int n = 0;
+    // The right side runs up, counter-clockwise, from row y + 1 to row y; the left side down.
+    int64_t xr, xrBelow;
+    StepOf(y, here, below, xr, xrBelow);
+    if (StepInArc(xrBelow, y + 1, xr, y)) at[n++] = xr;
+    const int64_t xl = E.Cx() - xr, xlBelow = E.Cx() - xrBelow;
+    if (StepInArc(xl, y, xlBelow, y + 1)) at[n++] = xl;
+    for (int i = 0; i < edgeCount; ++i)
+      if (y >= edges[i].Y0 && y < edges[i].Y1) at[n++] = crossing[i];
+    if (n < 2) continue;
+    // At most four, sorted by a network on values held apart (a sort in memory stalls on its
+    // own overlapping stores).
+    int64_t c0 = at[0], c1 = at[1], c2 = n > 2 ? at[2] : Missing, c3 = n > 3 ? at[3] : Missing;
+    auto order = [](int64_t& a, int64_t& b) {
+      const int64_t lo = std::min(a, b);
+      b = std::max(a, b);
+      a = lo;
+    };
+    if (n == 2) {
+      order(c0, c1);
+      T.Span(AClip, y, c0, c1 - 1, ABrush);
+      continue;
+    }
+    order(c0, c1), order(c2, c3), order(c0, c2), order(c1, c3), order(c1, c2);
+    // (An odd count, from a degenerate polygon, leaves out the missing end, sorted first.)
+    if (n == 3) c0 = c1, c1 = c2, c2 = c3, c3 = Missing;
+    T.Span(AClip, y, c0, c1 - 1, ABrush);
+    if (n == 4) T.Span(AClip, y, c2, c3 - 1, ABrush);
+  }
+}
+
+void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) const {
+  if (FMasked) {
+    for (int64_t y = std::max(AClip.Y0, FTop); y <= std::min(AClip.Y1, FBottom); ++y)
+      for (uint64_t bits = FArcRows[y - FTop]; bits != 0; bits &= bits - 1) {
+        const int64_t x = FLeft + std::countr_zero(bits);
+        if (x >= AClip.X0 && x <= AClip.X1) PutPixel(T.At(x, y), APen);
+      }
     return;
   }
-  // A Pie in one colour is drawn in runs where the tests of the pixel painter are whole numbers in
-  // floating point, which the runs reproduce; with far-out ray points the pixels are decided one
-  // by one.
-  constexpr double RunLimit = 1 << 24;
-  const TVec r1 = shape.Ray1, r2 = shape.Ray2;
-  if (AShape == TShape::Pie && oneColour && target.Width <= (1 << 20) && target.Height <= (1 << 20) &&
-      std::fabs(r1.X) <= RunLimit && std::fabs(r1.Y) <= RunLimit && std::fabs(r2.X) <= RunLimit &&
-      std::fabs(r2.Y) <= RunLimit) {
-    TPieRuns runs(static_cast<int64_t>(r1.X), static_cast<int64_t>(r1.Y), static_cast<int64_t>(r2.X),
-                  static_cast<int64_t>(r2.Y), shape.Cx, 2 * clip.Y0 + 1 - shape.Cy, shape.Narrow);
-    PaintRows(shape, clip, TPieRunsPainter{target, runs, pen});
-  } else if (AShape == TShape::Pie) {
-    PaintRows(shape, clip, TPiePainter{{target, shape, pen, brush}});
-  } else {
-    PaintRows(shape, clip, TChordPainter{{target, shape, pen, brush}});
+  ForOutline(AClip, [&](int64_t x, int64_t y) {
+    if (InArc(PixelAt(x, y))) PutPixel(T.At(x, y), APen);
+  });
+}
+
+// A wide pen strokes the arc as the Ellipse's outline is stroked: a cap at every pixel of it, a
+// parallelogram across every diagonal step.
+template <int N>
+void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TStepShapes<N>& ASteps,
+                             const TSpanColor& APen) const {
+  auto step = [&](int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) {
+    if (std::llabs(AX1 - AX0) != 1 || !StepInArc(AX0, AY0, AX1, AY1)) return;
+    const int d = (AX1 > AX0 ? 1 : 0) | (AY1 > AY0 ? 2 : 0);
+    for (int i = 0; i < ASteps.Rows[d]; ++i) {
+      const int64_t y = AY0 + ASteps.Top[d] + i;
+      if (y >= AClip.Y0 && y <= AClip.Y1) T.Span(AClip, y, AX0 + ASteps.First[d][i], AX0 + ASteps.Last[d][i], APen);
+    }
+  };
+  // Only the outline within the pen's reach of the clip.
+  const int64_t reach = ACap.W + 4;
+  const TPixelBox near{AClip.X0 - reach, AClip.Y0 - reach, AClip.X1 + reach, AClip.Y1 + reach};
+  const int64_t y0 = std::max(FTop, near.Y0), y1 = std::min(FBottom, near.Y1);
+  TRun here = RunOf(y0), below = RunOf(y0 + 1);
+  for (int64_t y = y0; y <= y1; ++y, here = below, below = RunOf(y + 1)) {
+    if (here.Rt == Missing || below.Rt == Missing) continue;
+    int64_t xr, xrBelow;
+    StepOf(y, here, below, xr, xrBelow);
+    step(xrBelow, y + 1, xr, y);
+    step(E.Cx() - xr, y, E.Cx() - xrBelow, y + 1);
   }
+  ForOutline(near, [&](int64_t x, int64_t y) {
+    if (!ArcAt(x, y)) return;
+    for (int64_t r = 0; r < ACap.W; ++r) {
+      const int64_t row = y - ACap.H + r;
+      if (row >= AClip.Y0 && row <= AClip.Y1) T.Span(AClip, row, x + ACap.Lo[r], x + ACap.Hi[r], APen);
+    }
+  });
+}
+
+void TPieChord::Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour) {
+  if (FDot) {
+    if (AW > 1) PenLine(T, FP1.X, FP1.Y, FP1.X, FP1.Y, AW, APen);
+    return;
+  }
+  MarkArc();
+  const TPixelBox all{0, 0, T.Width - 1, T.Height - 1};
+  PaintBrush(all, AOneColour ? APen : ABrush);
+  if (AW <= 1) {
+    PaintThinPen(all, APen);
+  } else {
+    const TCap cap(AW);
+    if (AW <= SmallPen) {
+      PaintWidePen(all, cap, SmallPenSteps(AW), APen);
+    } else {
+      TStepShapes<MaxPenWidth> steps;
+      steps.Make(AW);
+      PaintWidePen(all, cap, steps, APen);
+    }
+  }
+  if (FPie) {
+    PenLine(T, FP2.X, FP2.Y, FCx, FCy, AW, APen);
+    PenLine(T, FCx, FCy, FP1.X, FP1.Y, AW, APen);
+  } else {
+    PenLine(T, FP2.X, FP2.Y, FP1.X, FP1.Y, AW, APen);
+  }
+}
+
+void DrawPieChord(TBitmap& ABitmap, bool APie, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2,
+                  int AY2, int APenWidth, TColor APen, TColor ABrush) {
+  const TTarget target = TargetOf(ABitmap);
+  if (target.Width <= 0 || target.Height <= 0) return;
+  int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
+          b = ClampCoordinate(ABottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (r - l < 1 || b - t < 1) return;
+  TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
+  if (!figure.FindEnds()) return;
+  const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
+  if (!APie && figure.Whole()) {
+    // A Chord that cuts nothing away: GDI draws it as the Ellipse.
+    if (APenWidth <= 1)
+      DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+    else
+      DrawWideEllipse(target, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
+    return;
+  }
+  figure.Paint(std::clamp(APenWidth, 1, MaxPenWidth), pen, brush,
+               std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
 }
 
 }  // namespace
 
 void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
   Record(TCanvasOp::okEllipse, Brush.Color, ALeft, ATop, ARight, ABottom);
-  DrawRoundShape(FBitmap, TShape::Ellipse, ALeft, ATop, ARight, ABottom, 0, 0, 0, 0, Pen.Width, Pen.Color, Brush.Color);
+  const TTarget target = TargetOf(FBitmap);
+  const TSpanColor pen = MakeSpanColor(Pen.Color), brush = MakeSpanColor(Brush.Color);
+  if (Pen.Width <= 1)
+    DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                    ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
+  else
+    DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+                    ClampCoordinate(ABottom), std::min(Pen.Width, MaxPenWidth), pen, brush);
 }
 
 void TCanvas::Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okPie, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawRoundShape(FBitmap, TShape::Pie, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
-                 Brush.Color);
+  DrawPieChord(FBitmap, true, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
 }
 
 void TCanvas::Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okChord, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawRoundShape(FBitmap, TShape::Chord, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
-                 Brush.Color);
+  DrawPieChord(FBitmap, false, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
 }

@@ -214,7 +214,7 @@ TEST(GdiShapes, CirclesMatch) {
 }
 
 // The rays of a Pie and a Chord in every direction, on the axes and between them.
-TEST(GdiShapes, DISABLED_PieAndChordRaysMatch) {
+TEST(GdiShapes, PieAndChordRaysMatch) {
   std::vector<std::vector<TCanvasOp>> cases;
   for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
     for (const int pen : {1, 2})
@@ -260,7 +260,7 @@ TEST(GdiEllipses, TallEllipsesMatch) {
 }
 
 // A Pie whose rays are alike is the whole Ellipse and its radius; one whose sweep is nearly whole.
-TEST(GdiShapes, DISABLED_DegeneratePiesMatch) {
+TEST(GdiShapes, DegeneratePiesMatch) {
   ExpectAlike({{Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 25)},
                {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 25, 25, 25, 25)},
                {Op(TCanvasOp::okPie, 1, 20, 20, 30, 30, 40, 25, 40, 26)}});
@@ -326,10 +326,7 @@ TEST_P(GdiFrames, SnapshotSituationMatches) {
 
 std::string SituationName(const ::testing::TestParamInfo<std::string_view>& AInfo) { return std::string(AInfo.param); }
 
-// The frames with a Pie or a Chord (Gob, the ghosts' heads, the life icons) do not match yet.
-INSTANTIATE_TEST_SUITE_P(Situations, GdiFrames, ::testing::Values(SituationNames[0]), SituationName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Situations, GdiFrames,
-                         ::testing::ValuesIn(std::begin(SituationNames) + 1, std::end(SituationNames)), SituationName);
+INSTANTIATE_TEST_SUITE_P(Situations, GdiFrames, ::testing::ValuesIn(SituationNames), SituationName);
 
 // ---- The stretch ---------------------------------------------------------------------------------
 
