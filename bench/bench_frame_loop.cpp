@@ -24,13 +24,15 @@ void FrameLoop(benchmark::State& AState, bool ASleep) {
   headless::SetCaptureBlits(false);
   TForm1State& s = TForm1Access::State(*form);
   s.FGameTime = 5.2;  // past the intro: the title screen
-  const TBitmap& screen = *s.FScreenBuffer;
+  // At the stage's size the window takes the stage itself.
+  const TBitmap& presented = *s.FBackBuffer;
   std::vector<uint8_t> surface(static_cast<size_t>(StageWidth) * StageHeight * 4);
   bool done = false;
   for (auto _ : AState) {
     headless::AdvanceSeconds(1.0 / 60);
     form->AppIdle(done);
-    ConvertBgr24To32(screen.Bits(), screen.Stride(), surface.data(), StageWidth * 4, StageWidth, StageHeight, plBgrx);
+    ConvertBgr24To32(presented.Bits(), presented.Stride(), surface.data(), StageWidth * 4, StageWidth, StageHeight,
+                     plBgrx);
     benchmark::DoNotOptimize(surface.data());
     benchmark::ClobberMemory();
     if (ASleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -83,7 +83,14 @@ void TForm1::PresentFrame() {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return;
-  if (FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch) FScreenBuffer->SetSize(cw, ch);
+  // At the stage's own size the letterboxed picture is the stage itself, pixel for pixel: the
+  // window takes it as it is, and the screen buffer is neither resized nor written.
+  if (cw == StageWidth && ch == StageHeight) {
+    if (os::Window* window = Handle()) os::BlitToWindow(window, *FBackBuffer, cw, ch);
+    return;
+  }
+  const bool resized = FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch;
+  if (resized) FScreenBuffer->SetSize(cw, ch);
 
   const double sh = ch / static_cast<double>(StageHeight);
   const double sw = cw / static_cast<double>(StageWidth);
@@ -98,13 +105,16 @@ void TForm1::PresentFrame() {
   const int bottom = rtl::Round(y0 + h);
 
   // Black bars: only the parts the stretch leaves uncovered need painting, which gives the same
-  // picture as clearing the whole buffer first at a fraction of the cost.
+  // picture as clearing the whole buffer first at a fraction of the cost; and only once a size, as
+  // the stretch never reaches them.
   TCanvas& canvas = FScreenBuffer->Canvas();
-  canvas.Brush.Color = 0x00000000;
-  canvas.FillRect(0, 0, cw, top);
-  canvas.FillRect(0, bottom, cw, ch);
-  canvas.FillRect(0, top, left, bottom);
-  canvas.FillRect(right, top, cw, bottom);
+  if (resized) {
+    canvas.Brush.Color = 0x00000000;
+    canvas.FillRect(0, 0, cw, top);
+    canvas.FillRect(0, bottom, cw, ch);
+    canvas.FillRect(0, top, left, bottom);
+    canvas.FillRect(right, top, cw, bottom);
+  }
   canvas.StretchDraw(left, top, right, bottom, *FBackBuffer);
 
   if (os::Window* window = Handle()) os::BlitToWindow(window, *FScreenBuffer, cw, ch);

@@ -1,5 +1,5 @@
 // pixel_formats_test.cpp -- the 24-bit to 32-bit row conversion, byte for byte, on every loop, and
-// its report of whether anything changed.
+// the conversion of only what changed since a previous picture.
 #include "platform/neutral/pixel_formats.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +93,14 @@ TEST(PixelFormats, EveryPixelLandsInItsLayoutWithPaddingLeftAlone) {
     TConvert Convert;
   } loops[] = {{"fastest", ConvertBgr24To32},
                {"plain", ConvertBgr24To32Plain},
-               {"comparing", [](const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
-                                int AWidth, int AHeight, TPixelLayout ALayout) {
-                  ConvertBgr24To32Changed(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight, ALayout);
+               {"changed", [](const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
+                              int AWidth, int AHeight, TPixelLayout ALayout) {
+                  // A previous picture unlike this one in every byte: every pixel is converted.
+                  std::vector<uint8_t> previous(static_cast<size_t>(ASourceStride) * AHeight);
+                  std::transform(ASource, ASource + previous.size(), previous.begin(),
+                                 [](uint8_t AByte) { return static_cast<uint8_t>(~AByte); });
+                  ConvertBgr24To32Changed(ASource, ASourceStride, previous.data(), ASourceStride, ADest, ADestStride,
+                                          AWidth, AHeight, ALayout);
                 }}};
   for (const auto& loop : loops)
     for (TPixelLayout layout : {plBgrx, plRgbx})
@@ -114,30 +119,46 @@ TEST(PixelFormats, AnEmptyRectangleWritesNothing) {
   EXPECT_EQ(dest, std::vector<uint8_t>(64, Untouched));
 }
 
-// Whether any pixel changed decides which rows the browser puts on its canvas: a missed change would
-// leave a stale picture there, a false one only costs time.
-TEST(PixelFormats, ChangedTellsWhetherAnyDestinationPixelWasDifferent) {
+// The changed columns decide what the browser puts on its canvas: a missed change would leave a
+// stale picture there, a column too many only costs time.
+TEST(PixelFormats, ChangedConvertsAndReportsOnlyWhatDiffersFromThePreviousPicture) {
   for (int width : {1, 15, 17, 40, 1024}) {
-    const int height = 3, sourceStride = width * 3 + 1, destStride = width * 4;
+    SCOPED_TRACE(width);
+    const int height = 3, sourceStride = width * 3 + 1, previousStride = width * 3 + 2, destStride = width * 4;
     std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * height, 0x40);
+    std::vector<uint8_t> previous(static_cast<size_t>(previousStride) * height, 0x40);
     std::vector<uint8_t> dest(static_cast<size_t>(destStride) * height, Untouched);
     const auto convert = [&] {
-      return ConvertBgr24To32Changed(source.data(), sourceStride, dest.data(), destStride, width, height, plRgbx);
+      return ConvertBgr24To32Changed(source.data(), sourceStride, previous.data(), previousStride, dest.data(),
+                                     destStride, width, height, plRgbx);
     };
-    SCOPED_TRACE(width);
-    EXPECT_TRUE(convert());
-    EXPECT_FALSE(convert());
+    const auto holds = [](const TColumnSpan& ASpan, int AX) { return ASpan.Left <= AX && AX < ASpan.Right; };
+    const auto sourceAt = [&](int AX, int AY) { return &source[static_cast<size_t>(AY) * sourceStride + AX * 3]; };
+    const auto destAt = [&](int AX, int AY) { return &dest[static_cast<size_t>(AY) * destStride + AX * 4]; };
+    EXPECT_TRUE(convert().Empty());
+    EXPECT_EQ(dest, std::vector<uint8_t>(dest.size(), Untouched)) << "an unchanged picture writes nothing";
     // One byte of one pixel at a time: the first, one inside a 16-pixel step, and the last of the rows.
     for (const int pixel : {0, std::min(width - 1, 20), width * height - 1}) {
       const int x = pixel % width, y = pixel / width;
-      source[static_cast<size_t>(y) * sourceStride + x * 3 + 2] ^= 1;
-      EXPECT_TRUE(convert()) << "pixel (" << x << ", " << y << ")";
-      EXPECT_FALSE(convert());
-      // A destination pixel with its fourth byte not yet opaque is a change too.
-      dest[static_cast<size_t>(y) * destStride + x * 4 + 3] = 0;
-      EXPECT_TRUE(convert());
+      SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+      sourceAt(x, y)[2] ^= 1;
+      const TColumnSpan one = convert();
+      EXPECT_TRUE(holds(one, x));
+      EXPECT_LE(one.Right - one.Left, 16);  // only the step of 16 pixels that holds it
+      const uint8_t* s = sourceAt(x, y);
+      const uint8_t want[4] = {s[2], s[1], s[0], 0xFF};
+      EXPECT_TRUE(std::equal(want, want + 4, destAt(x, y)));
+      EXPECT_TRUE(convert().Empty()) << "the previous picture now holds the change";
     }
-    EXPECT_FALSE(ConvertBgr24To32Changed(source.data(), sourceStride, dest.data(), destStride, 0, height, plRgbx));
+    // Two at once, far apart on different rows.
+    sourceAt(0, 0)[0] ^= 2;
+    sourceAt(width - 1, height - 1)[1] ^= 2;
+    const TColumnSpan both = convert();
+    EXPECT_TRUE(holds(both, 0) && holds(both, width - 1));
+    EXPECT_EQ(destAt(width - 1, height - 1)[1], sourceAt(width - 1, height - 1)[1]);
+    EXPECT_TRUE(ConvertBgr24To32Changed(source.data(), sourceStride, previous.data(), previousStride, dest.data(),
+                                        destStride, 0, height, plRgbx)
+                    .Empty());
   }
 }
 

@@ -79,15 +79,22 @@ async function measureShipped() {
   });
 }
 
-// The whole of each main-loop callback (RunOnce with its putImageData), kept by the page itself.
+// The whole of each main-loop callback (RunOnce with its putImageData), kept by the page itself:
+// the hooks go into whatever Module object the page's loader makes.
 const frameHooks = () => {
   const ring = new Float64Array(4096);
-  let count = 0, start = 0;
-  window.Module = {
-    preMainLoop() { start = performance.now(); },
-    postMainLoop() { ring[count++ % ring.length] = performance.now() - start; },
-    gobrunFrameTimes: () => ({count, ring}),
-  };
+  let count = 0, start = 0, module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set(AModule) {
+      module = AModule;
+      if (!module) return;
+      module.preMainLoop = () => { start = performance.now(); };
+      module.postMainLoop = () => { ring[count++ % ring.length] = performance.now() - start; };
+      module.gobrunFrameTimes = () => ({count, ring});
+    },
+  });
 };
 
 const median = (values) => {

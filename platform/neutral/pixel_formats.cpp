@@ -25,29 +25,51 @@ inline uint32_t Pack(const uint8_t* AP) {
   return first << 24 | g << 16 | third << 8 | 0xFFu;
 }
 
-// With ACompare, the result has a bit set wherever a pixel differed from what it overwrote.
-template <TPixelLayout L, bool ACompare = false>
-inline uint32_t PlainRow(const uint8_t* ASource, uint8_t* ADest, int APixels) {
-  uint32_t changed = 0;
+template <TPixelLayout L>
+inline void PlainRow(const uint8_t* ASource, uint8_t* ADest, int APixels) {
   for (int x = 0; x < APixels; ++x, ASource += 3, ADest += 4) {
     const uint32_t v = Pack<L>(ASource);
-    if constexpr (ACompare) {
-      uint32_t old;
-      std::memcpy(&old, ADest, 4);
-      changed |= old ^ v;
-    }
     std::memcpy(ADest, &v, 4);
   }
-  return changed;
+}
+
+// Widens ASpan to hold the columns AFrom <= x < ATo.
+inline void Widen(TColumnSpan& ASpan, int AFrom, int ATo) {
+  if (ASpan.Empty()) {
+    ASpan = {AFrom, ATo};
+    return;
+  }
+  ASpan.Left = std::min(ASpan.Left, AFrom);
+  ASpan.Right = std::max(ASpan.Right, ATo);
+}
+
+// Pixels are compared with the previous picture this many at a time, as the shuffles take them.
+constexpr int ChangeStep = 16;
+
+// APixels (at most ChangeStep) pixels: when they differ from the previous ones, they are copied
+// there and converted. Returns whether they differed.
+template <TPixelLayout L>
+inline bool PlainStepChanged(const uint8_t* ASource, uint8_t* APrevious, uint8_t* ADest, int APixels) {
+  const size_t bytes = static_cast<size_t>(APixels) * 3;
+  if (std::memcmp(ASource, APrevious, bytes) == 0) return false;
+  std::memcpy(APrevious, ASource, bytes);
+  PlainRow<L>(ASource, ADest, APixels);
+  return true;
 }
 
 template <TPixelLayout L>
-bool PlainRowsChanged(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
-                      int AWidth, int AHeight) {
-  uint32_t changed = 0;
+TColumnSpan PlainRowsChanged(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* APrevious,
+                             ptrdiff_t APreviousStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                             int AHeight) {
+  TColumnSpan span;
   for (int y = 0; y < AHeight; ++y)
-    changed |= PlainRow<L, true>(ASource + y * ASourceStride, ADest + y * ADestStride, AWidth);
-  return changed != 0;
+    for (int x = 0; x < AWidth; x += ChangeStep) {
+      const int n = std::min(ChangeStep, AWidth - x);
+      if (PlainStepChanged<L>(ASource + y * ASourceStride + x * 3, APrevious + y * APreviousStride + x * 3,
+                              ADest + y * ADestStride + x * 4, n))
+        Widen(span, x, x + n);
+    }
+  return span;
 }
 
 inline void PlainRow(const uint8_t* ASource, uint8_t* ADest, int APixels, TPixelLayout ALayout) {
@@ -113,38 +135,76 @@ bool HasSsse3() {
 // 16 pixels a step, as ShuffleRows does, with four 16-byte loads that start at pixels 0, 4 and 8
 // and, so as not to read past the 48 bytes, at byte 32 (pixel 12 four bytes in). WebAssembly has
 // no stores that bypass the cache, and unaligned ones cost it nothing, so every row runs whole.
-// With ACompare, it tells whether any pixel differed from what it overwrote: the old pixels are read
-// where the stores would fetch them anyway.
-template <TPixelLayout L, bool ACompare = false>
-bool WasmShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
-                     int AHeight) {
-  const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-  // A swizzle by a constant vector: the same shuffle of a vector with itself ran at half the speed
-  // in Node 20's V8. Lane 0x80 is out of range and reads 0, where the 0xFF goes.
+struct TWasmSpread {
+  v128_t First;  // spreads the 4 pixels at the start of a 16-byte load
+  v128_t Last;   // the 4 pixels that start 4 bytes into one
+  v128_t Opaque;
+};
+
+// A swizzle by a constant vector: the same shuffle of a vector with itself ran at half the speed in
+// Node 20's V8. Lane 0x80 is out of range and reads 0, where the 0xFF goes.
+template <TPixelLayout L>
+TWasmSpread WasmSpread() {
   constexpr int8_t X = -128;
-  const v128_t spread = L == plBgrx ? wasm_i8x16_make(0, 1, 2, X, 3, 4, 5, X, 6, 7, 8, X, 9, 10, 11, X)
-                                    : wasm_i8x16_make(2, 1, 0, X, 5, 4, 3, X, 8, 7, 6, X, 11, 10, 9, X);
-  const v128_t spreadLast = L == plBgrx ? wasm_i8x16_make(4, 5, 6, X, 7, 8, 9, X, 10, 11, 12, X, 13, 14, 15, X)
-                                        : wasm_i8x16_make(6, 5, 4, X, 9, 8, 7, X, 12, 11, 10, X, 15, 14, 13, X);
-  v128_t changed = wasm_i32x4_splat(0);
-  uint32_t tailChanged = 0;
-  const auto put = [&](uint8_t* AD, v128_t AV) {
-    if constexpr (ACompare) changed = wasm_v128_or(changed, wasm_v128_xor(wasm_v128_load(AD), AV));
-    wasm_v128_store(AD, AV);
+  return {L == plBgrx ? wasm_i8x16_make(0, 1, 2, X, 3, 4, 5, X, 6, 7, 8, X, 9, 10, 11, X)
+                      : wasm_i8x16_make(2, 1, 0, X, 5, 4, 3, X, 8, 7, 6, X, 11, 10, 9, X),
+          L == plBgrx ? wasm_i8x16_make(4, 5, 6, X, 7, 8, 9, X, 10, 11, 12, X, 13, 14, 15, X)
+                      : wasm_i8x16_make(6, 5, 4, X, 9, 8, 7, X, 12, 11, 10, X, 15, 14, 13, X),
+          wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u))};
+}
+
+// One step of 16 pixels from ASource to ADest; AFirst and ALast are ASource's bytes 0-15 and 32-47.
+inline void WasmStep(const TWasmSpread& ASpread, const uint8_t* ASource, v128_t AFirst, v128_t ALast, uint8_t* ADest) {
+  const auto spread = [&](v128_t AV, v128_t AOrder) {
+    return wasm_v128_or(wasm_i8x16_swizzle(AV, AOrder), ASpread.Opaque);
   };
+  wasm_v128_store(ADest, spread(AFirst, ASpread.First));
+  wasm_v128_store(ADest + 16, spread(wasm_v128_load(ASource + 12), ASpread.First));
+  wasm_v128_store(ADest + 32, spread(wasm_v128_load(ASource + 24), ASpread.First));
+  wasm_v128_store(ADest + 48, spread(ALast, ASpread.Last));
+}
+
+template <TPixelLayout L>
+void WasmShuffleRows(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                     int AHeight) {
+  const TWasmSpread spread = WasmSpread<L>();
   for (int y = 0; y < AHeight; ++y) {
     const uint8_t* s = ASource + y * ASourceStride;
     uint8_t* d = ADest + y * ADestStride;
     int x = 0;
-    for (; x + 16 <= AWidth; x += 16, s += 48, d += 64) {
-      put(d, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s), spread), opaque));
-      put(d + 16, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 12), spread), opaque));
-      put(d + 32, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 24), spread), opaque));
-      put(d + 48, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(s + 32), spreadLast), opaque));
-    }
-    tailChanged |= PlainRow<L, ACompare>(s, d, AWidth - x);
+    for (; x + 16 <= AWidth; x += 16, s += 48, d += 64)
+      WasmStep(spread, s, wasm_v128_load(s), wasm_v128_load(s + 32), d);
+    PlainRow<L>(s, d, AWidth - x);
   }
-  return wasm_v128_any_true(changed) || tailChanged != 0;
+}
+
+// As PlainRowsChanged, with a step's 48 bytes compared in three loads.
+template <TPixelLayout L>
+TColumnSpan WasmShuffleRowsChanged(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* APrevious,
+                                   ptrdiff_t APreviousStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                                   int AHeight) {
+  const TWasmSpread spread = WasmSpread<L>();
+  TColumnSpan span;
+  for (int y = 0; y < AHeight; ++y) {
+    const uint8_t* s = ASource + y * ASourceStride;
+    uint8_t* p = APrevious + y * APreviousStride;
+    uint8_t* d = ADest + y * ADestStride;
+    int x = 0;
+    for (; x + 16 <= AWidth; x += 16, s += 48, p += 48, d += 64) {
+      const v128_t a = wasm_v128_load(s), b = wasm_v128_load(s + 16), c = wasm_v128_load(s + 32);
+      const v128_t differ =
+          wasm_v128_or(wasm_v128_or(wasm_v128_xor(a, wasm_v128_load(p)), wasm_v128_xor(b, wasm_v128_load(p + 16))),
+                       wasm_v128_xor(c, wasm_v128_load(p + 32)));
+      if (!wasm_v128_any_true(differ)) continue;
+      wasm_v128_store(p, a);
+      wasm_v128_store(p + 16, b);
+      wasm_v128_store(p + 32, c);
+      WasmStep(spread, s, a, c, d);
+      Widen(span, x, x + 16);
+    }
+    if (x < AWidth && PlainStepChanged<L>(s, p, d, AWidth - x)) Widen(span, x, AWidth);
+  }
+  return span;
 }
 #endif
 
@@ -174,15 +234,14 @@ void ConvertBgr24To32Plain(const uint8_t* ASource, ptrdiff_t ASourceStride, uint
   for (int y = 0; y < AHeight; ++y) PlainRow(ASource + y * ASourceStride, ADest + y * ADestStride, AWidth, ALayout);
 }
 
-bool ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
-                             int AWidth, int AHeight, TPixelLayout ALayout) {
-  if (AWidth <= 0 || AHeight <= 0) return false;
+TColumnSpan ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* APrevious,
+                                    ptrdiff_t APreviousStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                                    int AHeight, TPixelLayout ALayout) {
+  if (AWidth <= 0 || AHeight <= 0) return {};
 #ifdef GOBRUN_HAVE_WASM_SIMD
-  if (ALayout == plBgrx)
-    return WasmShuffleRows<plBgrx, true>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
-  return WasmShuffleRows<plRgbx, true>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
+  const auto rows = ALayout == plBgrx ? WasmShuffleRowsChanged<plBgrx> : WasmShuffleRowsChanged<plRgbx>;
 #else
-  if (ALayout == plBgrx) return PlainRowsChanged<plBgrx>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
-  return PlainRowsChanged<plRgbx>(ASource, ASourceStride, ADest, ADestStride, AWidth, AHeight);
+  const auto rows = ALayout == plBgrx ? PlainRowsChanged<plBgrx> : PlainRowsChanged<plRgbx>;
 #endif
+  return rows(ASource, ASourceStride, APrevious, APreviousStride, ADest, ADestStride, AWidth, AHeight);
 }

@@ -24,7 +24,19 @@ void ConvertBgr24To32(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* 
 void ConvertBgr24To32Plain(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
                            int AWidth, int AHeight, TPixelLayout ALayout);
 
-// The same, and whether any destination pixel differed from the one it overwrote: the browser puts
-// only the rows that changed on its canvas. Shuffles in WebAssembly, the plain loop elsewhere.
-bool ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* ADest, ptrdiff_t ADestStride,
-                             int AWidth, int AHeight, TPixelLayout ALayout);
+// Columns Left <= x < Right of a converted rectangle; empty when Left >= Right.
+struct TColumnSpan {
+  int Left = 0;
+  int Right = 0;
+  bool Empty() const { return Left >= Right; }
+};
+
+// The same for a picture shown before: APrevious holds the 24-bit rows the destination was last
+// converted from (3 bytes a pixel, rows APreviousStride apart). Only steps of 16 pixels that differ
+// from them are copied there and converted, so the destination is read never and written only
+// where the picture changed. Returns the columns holding every pixel that differed (perhaps a few
+// more beside them): the browser puts only those on its canvas. Shuffles in WebAssembly, the plain
+// loop elsewhere.
+TColumnSpan ConvertBgr24To32Changed(const uint8_t* ASource, ptrdiff_t ASourceStride, uint8_t* APrevious,
+                                    ptrdiff_t APreviousStride, uint8_t* ADest, ptrdiff_t ADestStride, int AWidth,
+                                    int AHeight, TPixelLayout ALayout);

@@ -5,16 +5,21 @@
 (function () {
   window.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
-  const touchScreen = function () {
-    return navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  // Whether this is a touch screen, asked again only when the kind of pointer changes: the line is
+  // looked at every animation frame, where asking costs as much as the rest together.
+  const coarse = window.matchMedia('(pointer: coarse)');
+  let touchScreen = false;
+  const askTouchScreen = function () {
+    touchScreen = navigator.maxTouchPoints > 0 || coarse.matches;
   };
+  askTouchScreen();
+  coarse.addEventListener('change', askTouchScreen);
+  const hint = document.getElementById('touch-hint');
   function showHint() {
-    const hint = document.getElementById('touch-hint');
-    if (!hint) return;
     const game = window.Module;
-    const onTitle = !!game && !!game.calledRun && !game.gobrunEnded && game._GobRunShowsTitle() === 1;
-    hint.hidden = !(onTitle && touchScreen());
+    const shown = touchScreen && !!game && !!game.calledRun && !game.gobrunEnded && game._GobRunShowsTitle() === 1;
+    if (hint.hidden === shown) hint.hidden = !shown;
     if (!(game && game.gobrunEnded)) window.requestAnimationFrame(showHint);
   }
-  window.requestAnimationFrame(showHint);
+  if (hint) window.requestAnimationFrame(showHint);
 })();

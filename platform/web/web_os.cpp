@@ -54,12 +54,19 @@ struct TPage {
   TEvent Queue[QueueSize];
   int QueueHead = 0;
   int QueueCount = 0;
-  std::vector<uint8_t> Rgba;     // the presented picture as the canvas holds it; grows, never shrinks
-  std::vector<uint8_t> Changed;  // per band of BandRows rows, whether the last present changed it
+  // The presented picture as the canvas holds it, and as it came (3 bytes a pixel), to tell what
+  // the next one changes; both grow, never shrink.
+  std::vector<uint8_t> Rgba;
+  std::vector<uint8_t> Presented;
+  int PresentedWidth = 0;  // 0 x 0 while neither holds a picture
+  int PresentedHeight = 0;
+  std::vector<TColumnSpan> Changed;  // per band of BandRows rows, the columns the last present changed
 } gPage;
+static_assert(sizeof(TColumnSpan) == 2 * sizeof(int32_t), "the page reads each band's columns as two 32-bit words");
 
-// The canvas is given only the bands of rows that changed: in play most of the picture stays as it
-// was, and what Chromium does not receive it need not convert, store and composite.
+// The canvas is given only the columns that changed of each band of rows: in play most of the
+// picture stays as it was, and what Chromium does not receive it need not convert, store and
+// composite.
 constexpr int BandRows = 16;
 
 // ---- Fingers and game pads, read as the arrows and Enter they hold.
@@ -68,6 +75,7 @@ struct THeldByTouchAndPads {
   bool TouchOnSplash = false;  // a tap that dismisses the splash starts nothing
   int EnterPasses = 0;         // a tap holds Enter through the next poll, as a key held that long
   uint8_t PadKeys = 0;         // every pad, as sampled at the start of this frame's messages
+  bool PadsShown = false;      // whether the browser has shown the page any pad yet
   EmscriptenGamepadEvent Pad;  // large: one, reused
 } gHeld;
 
@@ -81,14 +89,18 @@ uint8_t HeldByTouchAndPads() {
   return gHeld.Touch.Keys() | gHeld.PadKeys | (gHeld.EnterPasses > 0 ? input::hkReturn : 0);
 }
 
-// The Gamepad API is read, never listened to: one sample of every pad per frame.
-void SamplePads() {
+// The Gamepad API is read: one sample of every pad per frame. A browser shows a page no pad before
+// one is used, and then announces it ("gamepadconnected"); until then there is nothing to read,
+// and a frame need not pay for asking. Returns how many pads are connected.
+int SamplePads() {
   uint8_t keys = 0;
-  if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+  int connected = 0;
+  if (gHeld.PadsShown && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
       EmscriptenGamepadEvent& pad = gHeld.Pad;
       if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+      ++connected;
       bool buttons[64];
       const int buttonCount = pad.numButtons < 64 ? pad.numButtons : 64;
       for (int b = 0; b < buttonCount; ++b) buttons[b] = pad.digitalButton[b] != 0;
@@ -99,6 +111,12 @@ void SamplePads() {
     }
   }
   gHeld.PadKeys = keys;
+  return connected;
+}
+
+EM_BOOL OnGamepadConnected(int, const EmscriptenGamepadEvent*, void*) {
+  gHeld.PadsShown = true;
+  return EM_FALSE;
 }
 
 void Post(TEvent::TKind AKind, int AVirtualKey = 0) {
@@ -185,12 +203,13 @@ EM_JS(void, StyleStage, (int AFrameless, int AWidth, int AHeight), {
   if (AFrameless) { stage.width = AWidth; stage.height = AHeight; Module.gobrunPresent = null; }
 });
 
-// The picture's changed bands of ABandRows rows onto the canvas, each run of them in one
-// putImageData, or the whole picture when the canvas may hold anything else: after its size was
-// set (which clears it) or when the ImageData over the module's memory is made again, as it is
-// when the picture or the memory itself changes.
+// The picture's changed part onto the canvas: AChanged holds per band of ABandRows rows the columns
+// that changed (left, right: empty when left >= right); each run of changed bands is put with one
+// putImageData of the columns any of them changed. The whole picture goes when the canvas may hold
+// anything else: after its size was set (which clears it) or when the ImageData over the module's
+// memory is made again, as it is when the picture or the memory itself changes.
 EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanvasWidth, int ACanvasHeight,
-                       const uint8_t* AChanged, int ABandRows), {
+                       const int32_t* AChanged, int ABandRows), {
   var stage = document.getElementById("stage");
   if (!stage) return;
   var p = Module.gobrunPresent;
@@ -208,13 +227,17 @@ EM_JS(void, PutStage, (const uint8_t* ARgba, int AWidth, int AHeight, int ACanva
     };
     p.context.putImageData(p.image, 0, 0);
   } else {
-    var bands = Math.ceil(AHeight / ABandRows);
+    var bands = Math.ceil(AHeight / ABandRows), spans = AChanged >> 2;
     for (var b = 0; b < bands; ) {
-      if (!HEAPU8[AChanged + b]) { b++; continue; }
+      var left = HEAP32[spans + 2 * b], right = HEAP32[spans + 2 * b + 1];
+      if (left >= right) { b++; continue; }
       var first = b;
-      while (b < bands && HEAPU8[AChanged + b]) b++;
+      for (b++; b < bands && HEAP32[spans + 2 * b] < HEAP32[spans + 2 * b + 1]; b++) {
+        left = Math.min(left, HEAP32[spans + 2 * b]);
+        right = Math.max(right, HEAP32[spans + 2 * b + 1]);
+      }
       var top = first * ABandRows;
-      p.context.putImageData(p.image, 0, 0, 0, top, AWidth, Math.min(b * ABandRows, AHeight) - top);
+      p.context.putImageData(p.image, 0, 0, left, top, right - left, Math.min(b * ABandRows, AHeight) - top);
     }
   }
   // For the page's tests and speed figures: frames presented, and when the first one was.
@@ -269,6 +292,7 @@ void ListenToPage(bool AListen) {
   emscripten_set_touchmove_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
   emscripten_set_touchend_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
   emscripten_set_touchcancel_callback(Stage, nullptr, EM_TRUE, AListen ? OnTouch : nullptr);
+  emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, AListen ? OnGamepadConnected : nullptr);
 }
 
 void AttachPage() {
@@ -276,6 +300,9 @@ void AttachPage() {
   gPage.Attached = true;
   gPage.Focused = PageHasFocus() != 0;
   ListenToPage(true);
+  // A pad may have been shown to the page before it listened.
+  gHeld.PadsShown = true;
+  gHeld.PadsShown = SamplePads() > 0;
 }
 
 // Every page listener the back end installed goes; the stage stops answering.
@@ -358,22 +385,34 @@ bool HasKeyboardFocus(Window* AWindow) { return AWindow && AWindow == gPage.Show
 void BlitToWindow(Window* AWindow, const TBitmap& ABitmap, int AWidth, int AHeight) {
   if (AWindow != gPage.Shown || AWidth <= 0 || AHeight <= 0 || AWidth > ABitmap.Width() || AHeight > ABitmap.Height())
     return;
-  const size_t bytes = static_cast<size_t>(AWidth) * AHeight * 4;
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(AWidth) * 4, presentedStride = static_cast<ptrdiff_t>(AWidth) * 3;
+  const size_t bytes = static_cast<size_t>(stride) * AHeight;
   if (gPage.Rgba.size() < bytes) gPage.Rgba.resize(bytes);
+  if (gPage.Presented.size() < bytes / 4 * 3) gPage.Presented.resize(bytes / 4 * 3);
   const int bands = (AHeight + BandRows - 1) / BandRows;
   if (gPage.Changed.size() < static_cast<size_t>(bands)) gPage.Changed.resize(bands);
   web::MarkConversion(false);
-  const ptrdiff_t stride = static_cast<ptrdiff_t>(AWidth) * 4;
-  for (int band = 0; band < bands; ++band) {
-    const int top = band * BandRows;
-    gPage.Changed[band] =
-        ConvertBgr24To32Changed(ABitmap.Scanline(top), ABitmap.Stride(), gPage.Rgba.data() + top * stride, stride,
-                                AWidth, std::min(BandRows, AHeight - top), plRgbx);
+  if (AWidth != gPage.PresentedWidth || AHeight != gPage.PresentedHeight) {
+    // Another size: nothing shown before is of use.
+    for (int y = 0; y < AHeight; ++y)
+      std::memcpy(gPage.Presented.data() + y * presentedStride, ABitmap.Scanline(y), presentedStride);
+    ConvertBgr24To32(ABitmap.Bits(), ABitmap.Stride(), gPage.Rgba.data(), stride, AWidth, AHeight, plRgbx);
+    std::fill_n(gPage.Changed.begin(), bands, TColumnSpan{0, AWidth});
+    gPage.PresentedWidth = AWidth;
+    gPage.PresentedHeight = AHeight;
+  } else {
+    for (int band = 0; band < bands; ++band) {
+      const int top = band * BandRows;
+      gPage.Changed[band] = ConvertBgr24To32Changed(
+          ABitmap.Scanline(top), ABitmap.Stride(), gPage.Presented.data() + top * presentedStride, presentedStride,
+          gPage.Rgba.data() + top * stride, stride, AWidth, std::min(BandRows, AHeight - top), plRgbx);
+    }
   }
   web::MarkConversion(true);
   int cw = 0, ch = 0;
   GetClientSize(AWindow, cw, ch);
-  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch, gPage.Changed.data(), BandRows);
+  PutStage(gPage.Rgba.data(), AWidth, AHeight, cw, ch, reinterpret_cast<const int32_t*>(gPage.Changed.data()),
+           BandRows);
 }
 
 bool ProcessMessages() {

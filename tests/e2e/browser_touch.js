@@ -140,6 +140,9 @@ async function pads(page) {
   const {js} = page;
   const pad = (expression) => js(`(() => { const p = window.gobrunTestPads[0]; ${expression}; return true; })()`);
   check(await waitFor(js, 'gobrunTest.state().title && !gobrunTest.state().frameless', 10), 'pads: the title screen follows the splash');
+  // As a browser does, the pad shows itself to the page only once used, announced as connected.
+  await js('gobrunPlugPad(0).buttons[15].pressed = true');
+  check(await waitFor(js, `gobrunTest.held(${VK_RIGHT})`, 1), 'pads: a pad is read from the moment it is announced');
   const states = async () => js(`[${VK_LEFT}, ${VK_UP}, ${VK_RIGHT}, ${VK_DOWN}, ${VK_RETURN}].filter((k) => gobrunTest.held(k))`);
   const cases = [
     ['the d-pad right', 'p.buttons[15].pressed = true', [VK_RIGHT]],
@@ -175,16 +178,24 @@ async function pads(page) {
   check(await waitFor(js, `gobrunTest.held(${VK_RIGHT})`, 2), 'pads: back in focus it reads held again');
   await other.close();
   // A second pad counts beside the first.
-  await js(`window.gobrunTestPads.push(gobrunTestPad(1)); window.gobrunTestPads[1].buttons[13].pressed = true`);
+  await js('gobrunPlugPad(1).buttons[13].pressed = true');
   check(await waitFor(js, `gobrunTest.held(${VK_DOWN}) && gobrunTest.held(${VK_RIGHT})`, 1), 'pads: a second pad adds its d-pad');
 }
 
-// The stubbed Gamepad API: pads of the standard mapping, changed by the checks.
+// The stubbed Gamepad API: pads of the standard mapping, plugged in and changed by the checks.
 const padStub = `
   window.gobrunTestPad = (index) => ({id: 'GobRun test pad', index, connected: true, mapping: 'standard',
     timestamp: 0, axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))});
-  window.gobrunTestPads = [window.gobrunTestPad(0)];
-  navigator.getGamepads = () => window.gobrunTestPads;`;
+  window.gobrunTestPads = [];
+  navigator.getGamepads = () => window.gobrunTestPads;
+  window.gobrunPlugPad = (index) => {
+    const pad = window.gobrunTestPad(index);
+    window.gobrunTestPads.push(pad);
+    const connected = new Event('gamepadconnected');
+    Object.defineProperty(connected, 'gamepad', {value: pad});
+    window.dispatchEvent(connected);
+    return pad;
+  };`;
 
 // A static server for SITE_COPY on loopback; start() resolves once it answers, stop() once it is gone.
 function siteServer(APort) {
