@@ -96,7 +96,8 @@ struct TStretchChunks {
   std::vector<int32_t> Sources;
 };
 
-// The outlines of the last few Pie and Chord boxes drawn, by size (canvas_round.cpp).
+// The outlines of the last few Pie and Chord boxes and wide-pen Ellipses drawn, by size
+// (canvas_round.cpp): made with the canvas, used from its thread only.
 struct TRoundShapes;
 
 class TCanvas {

@@ -91,7 +91,7 @@ const TStepShapes<SmallPen>& SmallPenSteps(int64_t AW) {
 // and leaves it for the next row out straight on or by a diagonal step. So each outline row's
 // runs and steps are worked out once, and each row of the bitmap is its brush span and then the
 // union of the pen's spans from the outline rows within reach, merged.
-// The rows AClip's rows; each span goes to AOut(y, x0, x1, pen) (else the brush), unclipped.
+// Stroke fills AClip's rows: each span goes to AOut(y, x0, x1, pen), pen false for the brush, unclipped.
 template <int N, class TOut>
 class TWideEllipse {
  public:
