@@ -648,6 +648,42 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
   EXPECT_EQ(digest, 18188509776343891134u);
 }
 
+// The canvas keeps the outlines of the last few round figures by the box's size: a figure drawn
+// from one kept elsewhere, whole or cut by the edges, leaves what a canvas that never drew leaves.
+TEST(Canvas, RoundFiguresOfASizeDrawnBeforeMatchFreshOnes) {
+  std::mt19937 random(3);
+  auto pick = [&](int ALo, int AHi) { return std::uniform_int_distribution<int>(ALo, AHi)(random); };
+  const int sides[] = {1, 2, 3, 4, 7, 12, 13, 20, 21, 33, 64, 65};
+  TBitmap warm;
+  warm.SetSize(48, 40);
+  for (int round = 0; round < 3000; ++round) {
+    const int w = sides[pick(0, std::size(sides) - 1)], h = pick(0, 3) ? w : sides[pick(0, std::size(sides) - 1)];
+    const int kind = pick(0, 2), pen = pick(1, 5);
+    const TColor brush = pick(0, 2) ? Blue : Red;
+    const int rays[4] = {pick(-70, 70), pick(-70, 70), pick(-70, 70), pick(-70, 70)};
+    auto draw = [&](TCanvas& c, int AL, int AT) {
+      c.Pen.Width = pen;
+      c.Pen.Color = Red;
+      c.Brush.Color = brush;
+      const int cx = AL + w / 2, cy = AT + h / 2;
+      if (kind == 0) c.Ellipse(AL, AT, AL + w, AT + h);
+      if (kind == 1) c.Pie(AL, AT, AL + w, AT + h, cx + rays[0], cy + rays[1], cx + rays[2], cy + rays[3]);
+      if (kind == 2) c.Chord(AL, AT, AL + w, AT + h, cx + rays[0], cy + rays[1], cx + rays[2], cy + rays[3]);
+    };
+    warm.Canvas().Brush.Color = 0;
+    draw(warm.Canvas(), pick(-w - 8, 56), pick(-h - 8, 48));  // keeps the outline of this size (or finds it kept)
+    warm.Canvas().Brush.Color = 0;
+    warm.Canvas().FillRect(0, 0, warm.Width(), warm.Height());
+    const int l = pick(-w - 4, 52), t = pick(-h - 4, 44);
+    draw(warm.Canvas(), l, t);
+    TBitmap fresh;
+    fresh.SetSize(warm.Width(), warm.Height());
+    draw(fresh.Canvas(), l, t);
+    ASSERT_TRUE(std::equal(warm.Bits(), warm.Bits() + warm.Stride() * warm.Height(), fresh.Bits()))
+        << "kind " << kind << " box " << w << " x " << h << " at " << l << ", " << t << " pen " << pen;
+  }
+}
+
 TEST(Canvas, ClippingNeverMovesThePixelsThatRemain) {
   // Each figure is drawn across the edges of a 16 x 16 bitmap and, shifted by 16, wholly inside
   // a 48 x 48 one: the 16 x 16 window of the large picture must match the small one exactly.

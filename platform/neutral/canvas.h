@@ -69,6 +69,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using TColor = uint32_t;  // 0x00BBGGRR
@@ -95,9 +96,14 @@ struct TStretchChunks {
   std::vector<int32_t> Sources;
 };
 
+// The outlines of the last few Pie and Chord boxes and wide-pen Ellipses drawn, by size
+// (canvas_round.cpp): made with the canvas, used from its thread only.
+struct TRoundShapes;
+
 class TCanvas {
  public:
-  explicit TCanvas(TBitmap& ABitmap) : FBitmap(ABitmap) {}
+  explicit TCanvas(TBitmap& ABitmap);
+  ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -156,6 +162,7 @@ class TCanvas {
   int64_t FStretchCount = 0;
   int64_t FStretchFast = 0;
   TStretchChunks FStretchChunks;  // the same plan in chunks
+  std::unique_ptr<TRoundShapes> FRoundShapes;
 };
 
 // A top-down 24-bit picture, blue-green-red, rows padded to 4 bytes like a device-independent bitmap.

@@ -1,5 +1,6 @@
 // canvas_round.cpp -- Ellipse, Pie and Chord: the width-1 outline of GDI, cut into an arc where GDI cuts it.
 #include <array>
+#include <optional>
 
 #include "platform/neutral/canvas_internal.h"
 
@@ -90,18 +91,17 @@ const TStepShapes<SmallPen>& SmallPenSteps(int64_t AW) {
 // and leaves it for the next row out straight on or by a diagonal step. So each outline row's
 // runs and steps are worked out once, and each row of the bitmap is its brush span and then the
 // union of the pen's spans from the outline rows within reach, merged.
-template <int N>
+// Stroke fills AClip's rows: each span goes to AOut(y, x0, x1, pen), pen false for the brush, unclipped.
+template <int N, class TOut>
 class TWideEllipse {
  public:
-  TWideEllipse(const TTarget& AT, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
-               const TStepShapes<N>& ASteps, const TSpanColor& APen, const TSpanColor& ABrush, int64_t AT0, int64_t AB)
-      : T(AT),
+  TWideEllipse(TOut& AOut, const TPixelBox& AClip, const TThinEllipse& AE, const TCap& ACap,
+               const TStepShapes<N>& ASteps, int64_t AT0, int64_t AB)
+      : Out(AOut),
         Clip(AClip),
         E(AE),
         Cap(ACap),
         Steps(ASteps),
-        Pen(APen),
-        Brush(ABrush),
         FTop(AT0),
         FBottom(AB - 1),
         // The outline rows y - FBehind .. y + FAhead can reach row y.
@@ -130,7 +130,7 @@ class TWideEllipse {
       // The brush under the width-1 figure's row (the outline's own row, so worked out already).
       if (y >= FTop && y <= FBottom) {
         const int64_t end = Outline(y).Rt;
-        T.Span(Clip, y, cx - end, end, Brush);
+        Out(y, cx - end, end, false);
       }
       Fill(y, n);
     }
@@ -189,20 +189,19 @@ class TWideEllipse {
     int64_t x0 = FSpans[0].X0, x1 = FSpans[0].X1;
     for (int i = 1; i < AN; ++i) {
       if (FSpans[i].X0 > x1 + 1) {
-        T.Span(Clip, AY, x0, x1, Pen);
+        Out(AY, x0, x1, true);
         x0 = FSpans[i].X0;
       }
       x1 = std::max<int64_t>(x1, FSpans[i].X1);
     }
-    T.Span(Clip, AY, x0, x1, Pen);
+    Out(AY, x0, x1, true);
   }
 
-  const TTarget& T;
+  TOut& Out;
   const TPixelBox& Clip;
   const TThinEllipse& E;
   const TCap& Cap;
   const TStepShapes<N>& Steps;
-  const TSpanColor &Pen, &Brush;
   const int64_t FTop, FBottom;  // the figure's rows
   const int64_t FBehind, FAhead;
   // The outline rows within reach of the bitmap row being filled: a step reaches about 0.36 w + 3
@@ -218,24 +217,84 @@ class TWideEllipse {
   TSpan FSpans[4 * (N + 3) + 1];
 };
 
-void DrawWideEllipse(const TTarget& AT, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AW,
-                     const TSpanColor& APen, const TSpanColor& ABrush) {
+// A wide-pen Ellipse's spans, kept for a box of the game's size and its pen, from the corner of
+// the box the pen reaches (the spans of one size move with the box, as its walk does).
+struct TWideShape {
+  static constexpr int64_t MaxSide = 64;
+  static constexpr int MaxRows = MaxSide + SmallPen, MaxSpans = 8 * MaxRows;
+  int64_t Width = -1, Height = -1, Pen = -1;
+  bool Kept = false;    // false: too many spans, drawn afresh each time
+  int RowEnd[MaxRows];  // the spans of row i are RowEnd[i - 1] .. RowEnd[i] - 1
+  struct TSpan {
+    int32_t X0, X1;
+    bool Pen;  // else the brush
+  } Spans[MaxSpans];
+};
+struct TWideShapes {
+  TWideShape Shapes[4];
+  int Next = 0;
+};
+
+void DrawWideEllipse(const TTarget& AT, TWideShapes& AShapes, int64_t AL, int64_t AT0, int64_t AR, int64_t AB,
+                     int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush) {
   if (AL > AR) std::swap(AL, AR);
   if (AT0 > AB) std::swap(AT0, AB);
   if (AR - AL < 1 || AB - AT0 < 1) return;
   const TCap cap(AW);
-  TPixelBox clip{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  const TPixelBox whole{AL - cap.H, AT0 - cap.H, AR - 1 - cap.H + AW, AB - 1 - cap.H + AW};
+  TPixelBox clip = whole;
   if (!AT.Clip(clip)) return;
+  auto paint = [&](int64_t y, int64_t x0, int64_t x1, bool pen) { AT.Span(clip, y, x0, x1, pen ? APen : ABrush); };
+  const bool keepable = AW <= SmallPen && AR - AL <= TWideShape::MaxSide && AB - AT0 <= TWideShape::MaxSide;
+  TWideShape* shape = nullptr;
+  if (keepable) {
+    for (TWideShape& s : AShapes.Shapes)
+      if (s.Width == AR - AL && s.Height == AB - AT0 && s.Pen == AW) shape = &s;
+    if (shape && shape->Kept) {
+      for (int64_t y = clip.Y0; y <= clip.Y1; ++y) {
+        const int row = static_cast<int>(y - whole.Y0);
+        for (int i = row > 0 ? shape->RowEnd[row - 1] : 0; i < shape->RowEnd[row]; ++i) {
+          const TWideShape::TSpan& span = shape->Spans[i];
+          paint(y, AL + span.X0, AL + span.X1, span.Pen);
+        }
+      }
+      return;
+    }
+  }
   const TThinEllipse e(AL, AT0, AR, AB);
   // The width-1 figure's rows: a tall thin one stops short of the box's top and bottom.
   const int64_t top = (e.Cy() - e.Depth()) >> 1, bottom = ((e.Cy() + e.Depth()) >> 1) + 1;
   // (A 1 x 1 box's brush pixel lies under its cap.)
+  if (keepable && !shape) {
+    // Kept whole (rows from the reached box's top, columns from the box's left), then drawn.
+    shape = &AShapes.Shapes[AShapes.Next];
+    AShapes.Next = (AShapes.Next + 1) % static_cast<int>(std::size(AShapes.Shapes));
+    *shape = {};
+    shape->Width = AR - AL, shape->Height = AB - AT0, shape->Pen = AW;
+    int n = 0, row = 0;
+    bool fits = true;
+    auto keep = [&](int64_t y, int64_t x0, int64_t x1, bool pen) {
+      for (; row < y - whole.Y0; ++row) shape->RowEnd[row] = n;
+      if (n == TWideShape::MaxSpans) {
+        fits = false;
+        return;
+      }
+      shape->Spans[n++] = {static_cast<int32_t>(x0 - AL), static_cast<int32_t>(x1 - AL), pen};
+    };
+    TWideEllipse<SmallPen, decltype(keep)>(keep, whole, e, cap, SmallPenSteps(AW), top, bottom).Stroke();
+    for (; row <= whole.Y1 - whole.Y0; ++row) shape->RowEnd[row] = n;
+    shape->Kept = fits;
+    if (fits) {
+      DrawWideEllipse(AT, AShapes, AL, AT0, AR, AB, AW, APen, ABrush);
+      return;
+    }
+  }
   if (AW <= SmallPen) {
-    TWideEllipse<SmallPen>(AT, clip, e, cap, SmallPenSteps(AW), APen, ABrush, top, bottom).Stroke();
+    TWideEllipse<SmallPen, decltype(paint)>(paint, clip, e, cap, SmallPenSteps(AW), top, bottom).Stroke();
   } else {
     TStepShapes<MaxPenWidth> steps;
     steps.Make(AW);
-    TWideEllipse<MaxPenWidth>(AT, clip, e, cap, steps, APen, ABrush, top, bottom).Stroke();
+    TWideEllipse<MaxPenWidth, decltype(paint)>(paint, clip, e, cap, steps, top, bottom).Stroke();
   }
 }
 
@@ -251,6 +310,50 @@ struct TQuarterAngle {
 inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
   return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
 }
+
+// An outline pixel and the angle it is ordered by (see TPieChord).
+struct TRoundPixel {
+  int64_t X, Y;
+  TQuarterAngle A;
+  int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
+  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }
+};
+// Counter-clockwise order round the outline, from the right.
+inline bool Precedes(const TRoundPixel& AP, const TRoundPixel& AQ) {
+  return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
+}
+
+// Row y's run of the outline on the right half, Rf..Rt (its mirror image on the left).
+struct TRoundRun {
+  int64_t Rf, Rt;
+};
+constexpr int64_t MissingRun = INT64_MIN / 4;  // Rt beyond the figure
+
+}  // namespace
+
+// A figure's outline, its rows' runs and each outline pixel's angle depend only on the box's size:
+// moving the box by whole pixels moves them all (and the whole-number centre) with it. So the
+// outline of a box of the game's size is kept relative to the box's corner, in order round it.
+struct TRoundShape {
+  static constexpr int KeptRows = 256, KeptPixels = 512;
+  int64_t Width = -1, Height = -1;
+  TRoundRun Runs[KeptRows];        // from the box's left
+  int Count = -1;                  // the outline's pixels kept, or -1 when there are too many
+  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right; pixels of one place in the order as walked
+  int16_t GroupStart[KeptPixels];  // the first pixel at each one's place in the order
+};
+
+struct TRoundShapes {
+  TRoundShape Shapes[4];
+  int Next = 0;  // the one to replace next
+  TWideShapes Wide;
+};
+
+// Made with the canvas, so drawing allocates nothing (default-initialised: left untouched until used).
+TCanvas::TCanvas(TBitmap& ABitmap) : FBitmap(ABitmap), FRoundShapes(new TRoundShapes) {}
+TCanvas::~TCanvas() = default;
+
+namespace {
 
 // The angle of (AX, AY), not both 0, which lies in the closed quarter AQ.
 TQuarterAngle InQuarter(int AQ, int64_t AX, int64_t AY) {
@@ -282,38 +385,34 @@ class TPieChord {
             int64_t AX2, int64_t AY2)
       : T(AT),
         FPie(APie),
-        E(AL, AT0, AR, AB),
+        FRight(AR),
+        FCx2(AL + AR - 1),
+        FCy2(AT0 + AB - 1),
         FTop(AT0),
         FBottom(AB - 1),
         FWidth(AR - AL),
         FLeft(AL),
-        FEx(E.Cx() & 1),
-        FEy(E.Cy() & 1),
+        FEx(FCx2 & 1),
+        FEy(FCy2 & 1),
         FCx((AL + AR) >> 1),
         FCy((AT0 + AB) >> 1),
         FRay1(RayAngle(AX1 - FCx, FCy - AY1)),
         FRay2(RayAngle(AX2 - FCx, FCy - AY2)) {}
 
   // Finds the arc's ends; false when the figure draws nothing.
-  bool FindEnds();
+  bool FindEnds(TRoundShapes& AShapes);
   bool Whole() const { return FWhole; }
   // The brush, then the pen of width AW (at most MaxPenWidth).
   void Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour);
 
  private:
-  struct TPixel {
-    int64_t X, Y;
-    TQuarterAngle A;
-    int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
-    bool operator==(const TPixel& AO) const { return X == AO.X && Y == AO.Y; }
-  };
-  // Counter-clockwise order round the outline, from the right.
-  static bool Precedes(const TPixel& AP, const TPixel& AQ) {
-    return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
-  }
+  using TPixel = TRoundPixel;
+  using TRun = TRoundRun;
+  static constexpr int64_t Missing = MissingRun;
+  static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
   void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
-    const int64_t x = 2 * AX - E.Cx(), y = E.Cy() - 2 * AY;
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
     const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
     const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
     AP.X = AX;
@@ -349,36 +448,55 @@ class TPieChord {
     return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
   }
   // Keeps the arc's pixels of each row as a mask, for a kept outline up to 64 pixels wide.
+  // In the kept order the arc runs from FS1 up to FS2, going round.
   void MarkArc() {
     if (FOutlineKept <= 0 || FWidth > 64) return;
     for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (InArc(p)) FArcRows[p.Y - FTop] |= uint64_t{1} << (p.X - FLeft);
+    const TPixel* outline = FShape->Sorted;
+    auto mark = [&](int AFrom, int ATo) {
+      for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
+    };
+    if (FSingle || FWhole || FEndOnAxis) {
+      // (Rare: decided pixel by pixel.)
+      for (int i = 0; i < FOutlineKept; ++i)
+        if (InArc(Placed(i))) mark(i, i + 1);
+    } else if (FS1Before2) {
+      mark(FPos1, FPos2);
+    } else {
+      mark(FPos1, FOutlineKept);
+      mark(0, FPos2);
     }
     FMasked = true;
   }
+  // The kept outline's pixel AI, placed in this box.
+  TPixel Placed(int AI) const {
+    TPixel p = FShape->Sorted[AI];
+    p.X += FLeft;
+    p.Y += FTop;
+    return p;
+  }
+  // Works out the outline of this box's size, relative to its corner, into AShape.
+  void MakeShape(TRoundShape& AShape) const;
 
   // Row AY's run of the outline on the right half, Rf..Rt (its mirror image on the left): from
   // where the Ellipse's walk leaves the row to its outermost pixel; Rt is Missing beyond the figure.
-  static constexpr int64_t Missing = INT64_MIN / 4;
-  struct TRun {
-    int64_t Rf, Rt;
-  };
   TRun RunOf(int64_t AY) const {
     if (AY < FTop || AY > FBottom) return {Missing, Missing};
-    if (FEndsKept) return FRuns[AY - FTop];
-    const int64_t d = std::llabs(2 * AY - E.Cy()), reach = E.Reach(d);
+    if (FShape) {
+      const TRun r = FShape->Runs[AY - FTop];
+      return r.Rt == Missing ? r : TRun{r.Rf + FLeft, r.Rt + FLeft};
+    }
+    const int64_t d = std::llabs(2 * AY - FCy2), reach = Ellipse().Reach(d);
     if (reach < 0) return {Missing, Missing};
     bool diagonal;
-    return {(E.Cx() + E.Exit(d, diagonal)) >> 1, (E.Cx() + reach) >> 1};
+    return {(FCx2 + Ellipse().Exit(d, diagonal)) >> 1, (FCx2 + reach) >> 1};
   }
   int64_t RightEnd(int64_t AY) const { return RunOf(AY).Rt; }
   // The outline step between rows AY and AY + 1 on the right half: its pixels on row AY (where it
   // crosses the row for the polygon) and on row AY + 1. Above the middle the walk comes up onto a
   // row's outer end from the inner end of the row below; below it, the other way round.
   void StepOf(int64_t AY, const TRun& AHere, const TRun& ABelow, int64_t& AX, int64_t& AXBelow) const {
-    const int64_t d = std::llabs(2 * AY - E.Cy()), dBelow = std::llabs(2 * AY + 2 - E.Cy());
+    const int64_t d = std::llabs(2 * AY - FCy2), dBelow = std::llabs(2 * AY + 2 - FCy2);
     AX = d >= dBelow ? AHere.Rt : AHere.Rf;
     AXBelow = d > dBelow ? ABelow.Rf : ABelow.Rt;
   }
@@ -390,8 +508,8 @@ class TPieChord {
       const TRun r = RunOf(y);
       if (r.Rt == Missing) continue;
       // The left half leaves out the middle column, which the right half holds.
-      const int64_t lf = r.Rf + (2 * r.Rf == E.Cx());
-      for (int64_t x = std::max(E.Cx() - r.Rt, ABox.X0); x <= std::min(E.Cx() - lf, ABox.X1); ++x) AVisit(x, y);
+      const int64_t lf = r.Rf + (2 * r.Rf == FCx2);
+      for (int64_t x = std::max(FCx2 - r.Rt, ABox.X0); x <= std::min(FCx2 - lf, ABox.X1); ++x) AVisit(x, y);
       for (int64_t x = std::max(r.Rf, ABox.X0); x <= std::min(r.Rt, ABox.X1); ++x) AVisit(x, y);
     }
   }
@@ -413,7 +531,7 @@ class TPieChord {
       double x = static_cast<double>(ARay.X), y = static_cast<double>(ARay.Y);
       for (int i = 0; i < AQuarter; ++i) std::swap(x, y), x = -x;
       const double k = 1 / std::sqrt(x * x / (da * da) + y * y / (db * db));
-      const int64_t px = (E.Cx() + std::llround(x * k)) >> 1, py = (E.Cy() - std::llround(y * k)) >> 1;
+      const int64_t px = (FCx2 + std::llround(x * k)) >> 1, py = (FCy2 - std::llround(y * k)) >> 1;
       ForOutline({px - Near, py - Near, px + Near, py + Near}, AVisit);
     };
     near(FRay1, FRay1.Q);
@@ -429,7 +547,14 @@ class TPieChord {
 
   const TTarget& T;
   const bool FPie;
-  const TThinEllipse E;
+  // The Ellipse's walk, taken only where the kept shapes do not already hold what it gives.
+  const TThinEllipse& Ellipse() const {
+    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1);
+    return *FEllipse;
+  }
+  mutable std::optional<TThinEllipse> FEllipse;
+  const int64_t FRight;
+  const int64_t FCx2, FCy2;     // twice the figure's centre, as the walk has them
   const int64_t FTop, FBottom;  // the outline's rows
   const int64_t FWidth, FLeft;
   const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
@@ -441,45 +566,83 @@ class TPieChord {
   bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
   bool FSingle = false;     // the arc is that pixel alone
   bool FDot = false;        // a Chord of one pixel held twice
-  // A figure of the game's size keeps its rows' ends and its outline, so each is worked out once.
-  static constexpr int KeptRows = 256, KeptPixels = 512;
-  TRun FRuns[KeptRows];
-  bool FEndsKept = false;
-  TPixel FOutline[KeptPixels];
-  int FOutlineKept = -1;        // how many, or -1 when not kept
+  // A figure of the game's size takes its rows' runs and its outline from the shapes kept.
+  const TRoundShape* FShape = nullptr;
+  int FOutlineKept = -1;        // how many outline pixels FShape holds, or -1 when not kept
+  int FPos1 = 0, FPos2 = 0;     // where FS1 and FS2 are in FShape's order
   uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
   bool FMasked = false;
 };
 
-bool TPieChord::FindEnds() {
+void TPieChord::MakeShape(TRoundShape& AShape) const {
+  AShape.Width = FWidth;
+  AShape.Height = FBottom - FTop + 1;
+  for (int64_t y = FTop; y <= FBottom; ++y) {
+    const TRun r = RunOf(y);
+    AShape.Runs[y - FTop] = r.Rt == Missing ? r : TRun{r.Rf - FLeft, r.Rt - FLeft};
+  }
+  AShape.Count = -1;
+  if (!WalksWholeOutline()) return;
+  int n = 0;
+  ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
+    if (n < KeptPixels) {
+      TPixel& p = AShape.Sorted[n];
+      Fill(p, x, y);
+      p.X -= FLeft;
+      p.Y -= FTop;
+    }
+    ++n;
+  });
+  if (n > KeptPixels) return;
+  // Sorted in place, pixels of one place in the order kept as walked (an insertion sort: no
+  // buffer, and done once per size).
+  TPixel* sorted = AShape.Sorted;
+  for (int i = 1; i < n; ++i) {
+    const TPixel p = sorted[i];
+    int j = i;
+    for (; j > 0 && Precedes(p, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+    sorted[j] = p;
+  }
+  for (int i = 0; i < n; ++i)
+    AShape.GroupStart[i] =
+        static_cast<int16_t>(i > 0 && !Precedes(sorted[i - 1], sorted[i]) ? AShape.GroupStart[i - 1] : i);
+  AShape.Count = n;
+}
+
+bool TPieChord::FindEnds(TRoundShapes& AShapes) {
   if (FBottom < FTop) return false;
   if (FBottom - FTop < KeptRows) {
-    for (int64_t y = FTop; y <= FBottom; ++y) FRuns[y - FTop] = RunOf(y);
-    FEndsKept = true;
+    const int64_t height = FBottom - FTop + 1;
+    TRoundShape* shape = nullptr;
+    for (TRoundShape& s : AShapes.Shapes)
+      if (s.Width == FWidth && s.Height == height) shape = &s;
+    if (!shape) {
+      shape = &AShapes.Shapes[AShapes.Next];
+      AShapes.Next = (AShapes.Next + 1) % static_cast<int>(std::size(AShapes.Shapes));
+      MakeShape(*shape);
+    }
+    FShape = shape;
+    FOutlineKept = shape->Count;
   }
   bool any = false, found1 = false, found2 = false;
   TPixel first{};
-  if (WalksWholeOutline() && FEndsKept) {
-    // Kept, and looked through by index: copying pixels just made stalls on their stores.
-    int n = 0;
-    ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
-      if (n < KeptPixels) Fill(FOutline[n], x, y);
-      ++n;
-    });
-    if (n <= KeptPixels) FOutlineKept = n;
-  }
   if (FOutlineKept > 0) {
-    int f = 0, s1 = -1, s2 = -1;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (Precedes(p, FOutline[f])) f = i;
-      if (FromRay(p.A, FRay1) && (s1 < 0 || Precedes(p, FOutline[s1]))) s1 = i;
-      if (FromRay(p.A, FRay2) && (s2 < 0 || Precedes(p, FOutline[s2]))) s2 = i;
-    }
-    any = true, found1 = s1 >= 0, found2 = s2 >= 0;
-    first = FOutline[f];
-    if (found1) FS1 = FOutline[s1];
-    if (found2) FS2 = FOutline[s2];
+    // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
+    // them is found by halving.
+    const TPixel* outline = FShape->Sorted;
+    auto picked = [&](const TQuarterAngle& ARay) {
+      return static_cast<int>(
+          std::partition_point(outline, outline + FOutlineKept, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) -
+          outline);
+    };
+    FPos1 = picked(FRay1);
+    FPos2 = picked(FRay2);
+    any = true, found1 = FPos1 < FOutlineKept, found2 = FPos2 < FOutlineKept;
+    if (!found1) FPos1 = 0;
+    if (!found2) FPos2 = 0;
+    first = Placed(0);
+    FS1 = Placed(FPos1);
+    FS2 = Placed(FPos2);
   } else {
     ForEndCandidates([&](int64_t x, int64_t y) {
       const TPixel p = PixelAt(x, y);
@@ -495,27 +658,21 @@ bool TPieChord::FindEnds() {
   // A second ray along the x axis ends the arc on the pixel there though the order starts from
   // it: the outline holds that pixel at both ends, and a first ray past every other pixel starts
   // there too.
-  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (E.Cy() & 1) == 0;
+  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (FCy2 & 1) == 0;
   if (FEndOnAxis && !found1) {
-    FS1 = FP1 = FP2 = PixelAt(RightEnd(E.Cy() / 2), E.Cy() / 2);
+    FS1 = FP1 = FP2 = PixelAt(RightEnd(FCy2 / 2), FCy2 / 2);
     FSingle = true;
     return FPie;
   }
   FWhole = FS1 == FS2;
   FS1Before2 = Precedes(FS1, FS2);
-  // The last pixel before S2, going round.
+  // The last pixel before S2, going round (the first of those at that place in the order).
   bool foundLast = false, foundBefore = false;
   TPixel last{};
   if (FOutlineKept > 0) {
-    int l = 0, before = -1;
-    for (int i = 0; i < FOutlineKept; ++i) {
-      const TPixel& p = FOutline[i];
-      if (Precedes(FOutline[l], p)) l = i;
-      if (Precedes(p, FS2) && (before < 0 || Precedes(FOutline[before], p))) before = i;
-    }
-    foundLast = true, foundBefore = before >= 0;
-    last = FOutline[l];
-    if (foundBefore) FP2 = FOutline[before];
+    foundLast = true, foundBefore = FPos2 > 0;
+    last = Placed(FShape->GroupStart[FOutlineKept - 1]);
+    if (foundBefore) FP2 = Placed(FShape->GroupStart[FPos2 - 1]);
   } else {
     ForEndCandidates([&](int64_t x, int64_t y) {
       const TPixel p = PixelAt(x, y);
@@ -531,8 +688,8 @@ bool TPieChord::FindEnds() {
   // of the order, so twice only when the first ray passed every other pixel), and there a wide
   // pen leaves its dot.
   if (FPie || FWhole || !(FP1 == FP2)) return true;
-  const bool onY = 2 * FP1.X == E.Cx(), onX = 2 * FP1.Y == E.Cy();
-  FDot = onY || (onX && (2 * FP1.X < E.Cx() || !found1));
+  const bool onY = 2 * FP1.X == FCx2, onX = 2 * FP1.Y == FCy2;
+  FDot = onY || (onX && (2 * FP1.X < FCx2 || !found1));
   return FDot;
 }
 
@@ -569,7 +726,7 @@ void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) con
     int64_t xr, xrBelow;
     StepOf(y, here, below, xr, xrBelow);
     if (StepInArc(xrBelow, y + 1, xr, y)) at[n++] = xr;
-    const int64_t xl = E.Cx() - xr, xlBelow = E.Cx() - xrBelow;
+    const int64_t xl = FCx2 - xr, xlBelow = FCx2 - xrBelow;
     if (StepInArc(xl, y, xlBelow, y + 1)) at[n++] = xl;
     for (int i = 0; i < edgeCount; ++i)
       if (y >= edges[i].Y0 && y < edges[i].Y1) at[n++] = crossing[i];
@@ -632,7 +789,7 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
     int64_t xr, xrBelow;
     StepOf(y, here, below, xr, xrBelow);
     step(xrBelow, y + 1, xr, y);
-    step(E.Cx() - xr, y, E.Cx() - xrBelow, y + 1);
+    step(FCx2 - xr, y, FCx2 - xrBelow, y + 1);
   }
   ForOutline(near, [&](int64_t x, int64_t y) {
     if (!ArcAt(x, y)) return;
@@ -671,8 +828,8 @@ void TPieChord::Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABru
   }
 }
 
-void DrawPieChord(TBitmap& ABitmap, bool APie, int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2,
-                  int AY2, int APenWidth, TColor APen, TColor ABrush) {
+void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft, int ATop, int ARight, int ABottom,
+                  int AX1, int AY1, int AX2, int AY2, int APenWidth, TColor APen, TColor ABrush) {
   const TTarget target = TargetOf(ABitmap);
   if (target.Width <= 0 || target.Height <= 0) return;
   int64_t l = ClampCoordinate(ALeft), t = ClampCoordinate(ATop), r = ClampCoordinate(ARight),
@@ -681,14 +838,14 @@ void DrawPieChord(TBitmap& ABitmap, bool APie, int ALeft, int ATop, int ARight, 
   if (t > b) std::swap(t, b);
   if (r - l < 1 || b - t < 1) return;
   TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
-  if (!figure.FindEnds()) return;
+  if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
   if (!APie && figure.Whole()) {
     // A Chord that cuts nothing away: GDI draws it as the Ellipse.
     if (APenWidth <= 1)
       DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
     else
-      DrawWideEllipse(target, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
+      DrawWideEllipse(target, AShapes.Wide, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
     return;
   }
   figure.Paint(std::clamp(APenWidth, 1, MaxPenWidth), pen, brush,
@@ -705,16 +862,18 @@ void TCanvas::Ellipse(int ALeft, int ATop, int ARight, int ABottom) {
     DrawThinEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                     ClampCoordinate(ABottom), pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
   else
-    DrawWideEllipse(target, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
+    DrawWideEllipse(target, FRoundShapes->Wide, ClampCoordinate(ALeft), ClampCoordinate(ATop), ClampCoordinate(ARight),
                     ClampCoordinate(ABottom), std::min(Pen.Width, MaxPenWidth), pen, brush);
 }
 
 void TCanvas::Pie(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okPie, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawPieChord(FBitmap, true, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
+  DrawPieChord(FBitmap, *FRoundShapes, true, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+               Brush.Color);
 }
 
 void TCanvas::Chord(int ALeft, int ATop, int ARight, int ABottom, int AX1, int AY1, int AX2, int AY2) {
   Record(TCanvasOp::okChord, Brush.Color, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2);
-  DrawPieChord(FBitmap, false, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color, Brush.Color);
+  DrawPieChord(FBitmap, *FRoundShapes, false, ALeft, ATop, ARight, ABottom, AX1, AY1, AX2, AY2, Pen.Width, Pen.Color,
+               Brush.Color);
 }
