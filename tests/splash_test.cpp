@@ -167,11 +167,11 @@ TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves at once must not end the test
   const std::vector<uint8_t> green = SolidPng(32, 18, Green);
-  std::atomic<bool> stop = false;
+  std::atomic<bool> stop = false, fed = false;
   std::thread feeder([&] {
     while (!stop) {
       const int fd = open(fifo.c_str(), O_WRONLY);  // waits for a reader
-      if (fd < 0) return;
+      if (fd < 0) break;
       for (size_t done = 0; done < green.size();) {
         const ssize_t n = write(fd, green.data() + done, green.size() - done);
         if (n <= 0) break;
@@ -179,6 +179,7 @@ TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
       }
       close(fd);
     }
+    fed = true;
   });
   {
     TSplashForm splash("Gob Run", SplashVersion, 3000);
@@ -186,9 +187,18 @@ TEST_F(SplashTest, APictureFileThatIsNotARegularFileCountsAsMissing) {
     EXPECT_EQ(PixelOf(splash.Surface(), ProbeX, ProbeY), 0u);
   }
   stop = true;
-  const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets a waiting feeder go
+  // A feeder waiting for a reader, or about to wait, is let go by one that takes all it writes: a
+  // reader that only held the pipe open once left it blocked in write() for good, the pipe full.
+  while (!fed) {
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (release < 0) break;
+    fcntl(release, F_SETFL, fcntl(release, F_GETFL) & ~O_NONBLOCK);
+    uint8_t sink[4096];
+    while (read(release, sink, sizeof sink) > 0) {
+    }
+    close(release);
+  }
   feeder.join();
-  if (release >= 0) close(release);
 }
 
 #endif
