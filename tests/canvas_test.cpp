@@ -642,10 +642,10 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when Pie and Chord came to draw what GDI draws on the walked outline of ellipses
-  // in any box: the arc's ends as GDI picks them, the radii or chord as pen lines, the polygon they
-  // close filled.
-  EXPECT_EQ(digest, 18188509776343891134u);
+  // Last changed when Pie and Chord came to order the outline as GDI's quadrant walks hold it (a
+  // pixel on an axis twice, pixels of one angle as walked), which moves the arc's ends in boxes
+  // that are not squares.
+  EXPECT_EQ(digest, 13412065272215619351u);
 }
 
 // The canvas keeps the outlines of the last few round figures by the box's size: a figure drawn

@@ -311,16 +311,25 @@ inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
   return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
 }
 
-// An outline pixel and the angle it is ordered by (see TPieChord).
+// An outline pixel as one quadrant's walk holds it, and the angle it is ordered by (see TPieChord).
 struct TRoundPixel {
   int64_t X, Y;
   TQuarterAngle A;
-  int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
-  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }
+  int Quarter;  // the quadrant whose walk holds it: a pixel on an axis is held by both sides
+  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }  // the same pixel
+  bool Same(const TRoundPixel& AO) const { return *this == AO && Quarter == AO.Quarter; }
 };
-// Counter-clockwise order round the outline, from the right.
+// Counter-clockwise order round the outline, from the right: by angle, then quadrant, then, among
+// pixels of one angle (a run along an axis from the innermost pixel), as the walk goes: from the
+// middle row's outer end towards the top in the first quadrant, mirrored (and reversed) in the others.
 inline bool Precedes(const TRoundPixel& AP, const TRoundPixel& AQ) {
-  return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
+  if (Before(AP.A, AQ.A)) return true;
+  if (Before(AQ.A, AP.A)) return false;
+  if (AP.Quarter != AQ.Quarter) return AP.Quarter < AQ.Quarter;
+  // Such pixels share a row or a column, so the other coordinate adds the same to both.
+  const int q = AP.Quarter;
+  auto walked = [q](const TRoundPixel& AR) { return (q < 2 ? -AR.X : AR.X) + (q == 0 || q == 3 ? -AR.Y : AR.Y); };
+  return walked(AP) < walked(AQ);
 }
 
 // Row y's run of the outline on the right half, Rf..Rt (its mirror image on the left).
@@ -339,8 +348,7 @@ struct TRoundShape {
   int64_t Width = -1, Height = -1;
   TRoundRun Runs[KeptRows];        // from the box's left
   int Count = -1;                  // the outline's pixels kept, or -1 when there are too many
-  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right; pixels of one place in the order as walked
-  int16_t GroupStart[KeptPixels];  // the first pixel at each one's place in the order
+  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right (a pixel on an axis twice)
 };
 
 struct TRoundShapes {
@@ -372,13 +380,15 @@ TQuarterAngle RayAngle(int64_t AX, int64_t AY) {
 }
 
 // A Pie or Chord as GDI draws it. The width-1 outline of the Ellipse of the box is cut where the
-// rays meet it; GDI does not take a pixel's own angle for that but the angle of its offset from
-// the innermost pixel of its quadrant (the centre pixel when the side is odd), the ray's about the
-// whole-number centre C. In counter-clockwise order from the right, the arc starts at the first
-// pixel at or past the first ray (past it below the horizontal axis) and ends at the pixel before
-// the first one the second ray picks that way; when both pick the same pixel, the arc is the whole
-// ring. The arc's pixels, the radii to C (or the chord) as lines of the pen and the polygon they
-// enclose, filled as GDI fills polygons, make the figure.
+// rays meet it. The outline is taken as its four quadrants' walks, counter-clockwise from the
+// right, so a pixel on an axis (where a side is odd) comes twice, at the end of one quadrant and
+// the start of the next. GDI does not take a pixel's own angle for the cut but the angle of its
+// offset from the innermost pixel of its quadrant (the centre pixel when the side is odd), the
+// ray's about the whole-number centre C. The arc starts at the first pixel at or past the first
+// ray (past it below the horizontal axis) and ends at the one before the first the second ray
+// picks that way; when both pick the same one, the arc is the whole ring. The arc's pixels, the
+// radii to C (or the chord) as lines of the pen and the polygon they enclose, filled as GDI fills
+// polygons, make the figure.
 class TPieChord {
  public:
   TPieChord(const TTarget& AT, bool APie, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AX1, int64_t AY1,
@@ -411,19 +421,27 @@ class TPieChord {
   static constexpr int64_t Missing = MissingRun;
   static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
-  void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
+  // The outline pixel (AX, AY) as the walk of quadrant AQ holds it.
+  void Fill(TPixel& AP, int64_t AX, int64_t AY, int AQ) const {
     const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
-    const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
+    const int64_t ux = x - (AQ == 0 || AQ == 3 ? FEx : -FEx), uy = y - (AQ < 2 ? FEy : -FEy);
     AP.X = AX;
     AP.Y = AY;
-    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{q, 1, 0} : InQuarter(q, ux, uy);
-    AP.Quarter = q;
+    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{AQ, 1, 0} : InQuarter(AQ, ux, uy);
+    AP.Quarter = AQ;
   }
-  TPixel PixelAt(int64_t AX, int64_t AY) const {
+  TPixel PixelAt(int64_t AX, int64_t AY, int AQ) const {
     TPixel p;
-    Fill(p, AX, AY);
+    Fill(p, AX, AY, AQ);
     return p;
+  }
+  // Calls AVisit for each place the walks hold the outline pixel (AX, AY) at: one, or two on an axis.
+  template <class TVisit>
+  void ForPlaces(int64_t AX, int64_t AY, TVisit&& AVisit) const {
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
+    AVisit(PixelAt(AX, AY, y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3)));
+    if (x == 0 && y != 0) AVisit(PixelAt(AX, AY, y > 0 ? 1 : 3));
+    if (y == 0 && x != 0) AVisit(PixelAt(AX, AY, x > 0 ? 3 : 2));
   }
   // The pixel is the one the ray picks or comes after it: at or past it, past it below the
   // horizontal axis.
@@ -432,14 +450,18 @@ class TPieChord {
     return past ? Before(ARay, AP) : !Before(AP, ARay);
   }
   bool InArc(const TPixel& AP) const {
-    if (FSingle) return AP == FP1;
-    if (FWhole || (FEndOnAxis && AP == FP2)) return true;
+    if (FWhole) return true;
     const bool from1 = !Precedes(AP, FS1), before2 = Precedes(AP, FS2);
     return FS1Before2 ? from1 && before2 : from1 || before2;
   }
-  // Whether the arc holds the outline pixel (AX, AY): from the rows' masks where they are kept.
+  // Whether the arc holds the outline pixel (AX, AY) at any of its places: from the rows' masks
+  // where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
-    if (!FMasked) return InArc(PixelAt(AX, AY));
+    if (!FMasked) {
+      bool in = false;
+      ForPlaces(AX, AY, [&](const TPixel& p) { in = in || InArc(p); });
+      return in;
+    }
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
   }
@@ -456,10 +478,8 @@ class TPieChord {
     auto mark = [&](int AFrom, int ATo) {
       for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
     };
-    if (FSingle || FWhole || FEndOnAxis) {
-      // (Rare: decided pixel by pixel.)
-      for (int i = 0; i < FOutlineKept; ++i)
-        if (InArc(Placed(i))) mark(i, i + 1);
+    if (FWhole) {
+      mark(0, FOutlineKept);
     } else if (FS1Before2) {
       mark(FPos1, FPos2);
     } else {
@@ -491,7 +511,6 @@ class TPieChord {
     bool diagonal;
     return {(FCx2 + Ellipse().Exit(d, diagonal)) >> 1, (FCx2 + reach) >> 1};
   }
-  int64_t RightEnd(int64_t AY) const { return RunOf(AY).Rt; }
   // The outline step between rows AY and AY + 1 on the right half: its pixels on row AY (where it
   // crosses the row for the polygon) and on row AY + 1. Above the middle the walk comes up onto a
   // row's outer end from the inner end of the row below; below it, the other way round.
@@ -563,9 +582,7 @@ class TPieChord {
   TPixel FS1{}, FS2{};  // the pixels the rays pick
   TPixel FP1{}, FP2{};  // the arc's first and last pixels
   bool FWhole = false, FS1Before2 = false;
-  bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
-  bool FSingle = false;     // the arc is that pixel alone
-  bool FDot = false;        // a Chord of one pixel held twice
+  bool FDot = false;  // a Chord of one pixel held twice
   // A figure of the game's size takes its rows' runs and its outline from the shapes kept.
   const TRoundShape* FShape = nullptr;
   int FOutlineKept = -1;        // how many outline pixels FShape holds, or -1 when not kept
@@ -585,17 +602,18 @@ void TPieChord::MakeShape(TRoundShape& AShape) const {
   if (!WalksWholeOutline()) return;
   int n = 0;
   ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
-    if (n < KeptPixels) {
-      TPixel& p = AShape.Sorted[n];
-      Fill(p, x, y);
-      p.X -= FLeft;
-      p.Y -= FTop;
-    }
-    ++n;
+    ForPlaces(x, y, [&](const TPixel& AP) {
+      if (n < KeptPixels) {
+        TPixel& p = AShape.Sorted[n];
+        p = AP;
+        p.X -= FLeft;
+        p.Y -= FTop;
+      }
+      ++n;
+    });
   });
   if (n > KeptPixels) return;
-  // Sorted in place, pixels of one place in the order kept as walked (an insertion sort: no
-  // buffer, and done once per size).
+  // Sorted in place (an insertion sort: no buffer, and done once per size).
   TPixel* sorted = AShape.Sorted;
   for (int i = 1; i < n; ++i) {
     const TPixel p = sorted[i];
@@ -603,9 +621,6 @@ void TPieChord::MakeShape(TRoundShape& AShape) const {
     for (; j > 0 && Precedes(p, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
     sorted[j] = p;
   }
-  for (int i = 0; i < n; ++i)
-    AShape.GroupStart[i] =
-        static_cast<int16_t>(i > 0 && !Precedes(sorted[i - 1], sorted[i]) ? AShape.GroupStart[i - 1] : i);
   AShape.Count = n;
 }
 
@@ -624,8 +639,7 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     FShape = shape;
     FOutlineKept = shape->Count;
   }
-  bool any = false, found1 = false, found2 = false;
-  TPixel first{};
+  // A ray always picks a pixel: the last of the order lies on angle 360, past every ray.
   if (FOutlineKept > 0) {
     // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
     // them is found by halving.
@@ -635,61 +649,41 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
           std::partition_point(outline, outline + FOutlineKept, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) -
           outline);
     };
-    FPos1 = picked(FRay1);
-    FPos2 = picked(FRay2);
-    any = true, found1 = FPos1 < FOutlineKept, found2 = FPos2 < FOutlineKept;
-    if (!found1) FPos1 = 0;
-    if (!found2) FPos2 = 0;
-    first = Placed(0);
+    FPos1 = picked(FRay1) % FOutlineKept;
+    FPos2 = picked(FRay2) % FOutlineKept;
     FS1 = Placed(FPos1);
     FS2 = Placed(FPos2);
+    FP2 = Placed((FPos2 + FOutlineKept - 1) % FOutlineKept);
   } else {
+    bool any = false, found1 = false, found2 = false, foundBefore = false;
+    TPixel first{}, last{};
     ForEndCandidates([&](int64_t x, int64_t y) {
-      const TPixel p = PixelAt(x, y);
-      if (!any || Precedes(p, first)) first = p;
-      any = true;
-      if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
-      if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+      ForPlaces(x, y, [&](const TPixel& p) {
+        if (!any || Precedes(p, first)) first = p;
+        if (!any || Precedes(last, p)) last = p;
+        any = true;
+        if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
+        if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+      });
     });
-  }
-  if (!any) return false;
-  if (!found1) FS1 = first;
-  if (!found2) FS2 = first;
-  // A second ray along the x axis ends the arc on the pixel there though the order starts from
-  // it: the outline holds that pixel at both ends, and a first ray past every other pixel starts
-  // there too.
-  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (FCy2 & 1) == 0;
-  if (FEndOnAxis && !found1) {
-    FS1 = FP1 = FP2 = PixelAt(RightEnd(FCy2 / 2), FCy2 / 2);
-    FSingle = true;
-    return FPie;
-  }
-  FWhole = FS1 == FS2;
-  FS1Before2 = Precedes(FS1, FS2);
-  // The last pixel before S2, going round (the first of those at that place in the order).
-  bool foundLast = false, foundBefore = false;
-  TPixel last{};
-  if (FOutlineKept > 0) {
-    foundLast = true, foundBefore = FPos2 > 0;
-    last = Placed(FShape->GroupStart[FOutlineKept - 1]);
-    if (foundBefore) FP2 = Placed(FShape->GroupStart[FPos2 - 1]);
-  } else {
+    if (!any) return false;
+    if (!found1) FS1 = first;
+    if (!found2) FS2 = first;
+    // The last pixel before S2, going round.
     ForEndCandidates([&](int64_t x, int64_t y) {
-      const TPixel p = PixelAt(x, y);
-      if (!foundLast || Precedes(last, p)) last = p, foundLast = true;
-      if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
+      ForPlaces(x, y, [&](const TPixel& p) {
+        if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
+      });
     });
+    if (!foundBefore) FP2 = last;
   }
-  if (!foundBefore) FP2 = last;
   FP1 = FS1;
-  if (FEndOnAxis) FP2 = FS2;
-  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But a pixel on an
-  // axis is held twice, at the end of one quadrant and the start of the next (on +x: at both ends
-  // of the order, so twice only when the first ray passed every other pixel), and there a wide
-  // pen leaves its dot.
+  FWhole = FS1.Same(FS2);
+  FS1Before2 = Precedes(FS1, FS2);
+  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But an arc of a
+  // pixel on an axis, held twice, has two places, and there a wide pen leaves its dot.
   if (FPie || FWhole || !(FP1 == FP2)) return true;
-  const bool onY = 2 * FP1.X == FCx2, onX = 2 * FP1.Y == FCy2;
-  FDot = onY || (onX && (2 * FP1.X < FCx2 || !found1));
+  FDot = !FP1.Same(FP2);
   return FDot;
 }
 
@@ -762,7 +756,7 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
     return;
   }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
-    if (InArc(PixelAt(x, y))) PutPixel(T.At(x, y), APen);
+    if (ArcAt(x, y)) PutPixel(T.At(x, y), APen);
   });
 }
 
