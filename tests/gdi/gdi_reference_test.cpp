@@ -230,6 +230,31 @@ TEST(GdiShapes, PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
+// Pies and Chords in flat and tall boxes, at an even and an odd corner, with rays in 16 directions
+// (the axes among them) and two sweeps: their ends fall inside the long runs along the axes,
+// whose pixels share one angle, and on an odd side's axis, which two quadrants hold.
+TEST(GdiShapes, FlatAndTallPiesAndChordsMatch) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  const int sides[][2] = {{10, 4}, {18, 3}, {24, 4}, {40, 5}, {4, 10}, {3, 18}};
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
+    for (int pen = 1; pen <= 3; ++pen)
+      for (const auto& [w, h] : sides)
+        for (const int corner : {0, 1}) {
+          const int l = 10 + corner, t = 11 - corner, cx = l + w / 2, cy = t + h / 2;
+          for (int a = 0; a < 16; ++a)
+            for (const int sweep : {3, 9}) {
+              const double a1 = a * M_PI / 8, a2 = (a + sweep) * M_PI / 8;
+              const int x1 = static_cast<int>(std::lround(cx + 50 * std::cos(a1))),
+                        y1 = static_cast<int>(std::lround(cy - 50 * std::sin(a1)));
+              const int x2 = static_cast<int>(std::lround(cx + 50 * std::cos(a2))),
+                        y2 = static_cast<int>(std::lround(cy - 50 * std::sin(a2)));
+              cases.push_back(
+                  {Op(kind, pen, l, t, l + w, t + h, x1, y1, x2, y2, (a + pen) % 2 ? PenColor : BrushColor)});
+            }
+        }
+  ExpectAlike(cases);
+}
+
 // Empty and inverted boxes, and a Chord that cuts nothing away (its rays alike, or both at the
 // centre), which GDI draws as the Ellipse.
 TEST(GdiShapes, DegenerateShapesMatch) {
