@@ -435,13 +435,21 @@ class TPieChord {
     Fill(p, AX, AY, AQ);
     return p;
   }
-  // Calls AVisit for each place the walks hold the outline pixel (AX, AY) at: one, or two on an axis.
+  // The quadrant whose walk holds the outline pixel (AX, AY), and the second one for a pixel on
+  // an axis (-1 for none).
+  int FirstPlace(int64_t AX, int64_t AY) const {
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
+    return y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
+  }
+  int SecondPlace(int64_t AX, int64_t AY) const {
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
+    return x == 0 && y != 0 ? (y > 0 ? 1 : 3) : y == 0 && x != 0 ? (x > 0 ? 3 : 2) : -1;
+  }
+  // Calls AVisit for each place the walks hold the outline pixel (AX, AY) at.
   template <class TVisit>
   void ForPlaces(int64_t AX, int64_t AY, TVisit&& AVisit) const {
-    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    AVisit(PixelAt(AX, AY, y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3)));
-    if (x == 0 && y != 0) AVisit(PixelAt(AX, AY, y > 0 ? 1 : 3));
-    if (y == 0 && x != 0) AVisit(PixelAt(AX, AY, x > 0 ? 3 : 2));
+    AVisit(PixelAt(AX, AY, FirstPlace(AX, AY)));
+    if (const int q = SecondPlace(AX, AY); q >= 0) AVisit(PixelAt(AX, AY, q));
   }
   // The pixel is the one the ray picks or comes after it: at or past it, past it below the
   // horizontal axis.
@@ -458,9 +466,9 @@ class TPieChord {
   // where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
     if (!FMasked) {
-      bool in = false;
-      ForPlaces(AX, AY, [&](const TPixel& p) { in = in || InArc(p); });
-      return in;
+      if (InArc(PixelAt(AX, AY, FirstPlace(AX, AY)))) return true;
+      const int q = SecondPlace(AX, AY);
+      return q >= 0 && InArc(PixelAt(AX, AY, q));
     }
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
@@ -474,19 +482,24 @@ class TPieChord {
   void MarkArc() {
     if (FOutlineKept <= 0 || FWidth > 64) return;
     for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
+    ForArcPlaces([&](const TPixel& p) { FArcRows[p.Y] |= uint64_t{1} << p.X; });
+    FMasked = true;
+  }
+  // Calls AVisit for each place of the kept order in the arc (relative to the box's corner).
+  template <class TVisit>
+  void ForArcPlaces(TVisit&& AVisit) const {
     const TPixel* outline = FShape->Sorted;
-    auto mark = [&](int AFrom, int ATo) {
-      for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
+    auto range = [&](int AFrom, int ATo) {
+      for (int i = AFrom; i < ATo; ++i) AVisit(outline[i]);
     };
     if (FWhole) {
-      mark(0, FOutlineKept);
+      range(0, FOutlineKept);
     } else if (FS1Before2) {
-      mark(FPos1, FPos2);
+      range(FPos1, FPos2);
     } else {
-      mark(FPos1, FOutlineKept);
-      mark(0, FPos2);
+      range(FPos1, FOutlineKept);
+      range(0, FPos2);
     }
-    FMasked = true;
   }
   // The kept outline's pixel AI, placed in this box.
   TPixel Placed(int AI) const {
@@ -755,6 +768,14 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
       }
     return;
   }
+  if (FOutlineKept > 0) {
+    // Wider than a mask: straight from the kept order (a pixel held twice is painted twice).
+    ForArcPlaces([&](const TPixel& p) {
+      const int64_t x = FLeft + p.X, y = FTop + p.Y;
+      if (x >= AClip.X0 && x <= AClip.X1 && y >= AClip.Y0 && y <= AClip.Y1) PutPixel(T.At(x, y), APen);
+    });
+    return;
+  }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
     if (ArcAt(x, y)) PutPixel(T.At(x, y), APen);
   });
@@ -785,12 +806,22 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
     step(xrBelow, y + 1, xr, y);
     step(FCx2 - xr, y, FCx2 - xrBelow, y + 1);
   }
-  ForOutline(near, [&](int64_t x, int64_t y) {
-    if (!ArcAt(x, y)) return;
+  auto cap = [&](int64_t x, int64_t y) {
     for (int64_t r = 0; r < ACap.W; ++r) {
       const int64_t row = y - ACap.H + r;
       if (row >= AClip.Y0 && row <= AClip.Y1) T.Span(AClip, row, x + ACap.Lo[r], x + ACap.Hi[r], APen);
     }
+  };
+  if (FOutlineKept > 0 && !FMasked) {
+    // Wider than a mask: straight from the kept order.
+    ForArcPlaces([&](const TPixel& p) {
+      const int64_t x = FLeft + p.X, y = FTop + p.Y;
+      if (x >= near.X0 && x <= near.X1 && y >= near.Y0 && y <= near.Y1) cap(x, y);
+    });
+    return;
+  }
+  ForOutline(near, [&](int64_t x, int64_t y) {
+    if (ArcAt(x, y)) cap(x, y);
   });
 }
 
