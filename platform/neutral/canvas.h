@@ -37,22 +37,27 @@
 //    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
 //    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
 //    bitmap rows: not copied.)
-//  * Pie and Chord cut that width-1 outline (the walk in all four quadrants) into an arc as GDI
-//    does. The outline's pixels are taken counter-clockwise as seen on the screen, from the right,
-//    by quadrant (a pixel on an axis going with the quadrant that axis starts), each at the angle
-//    of its offset from its quadrant's innermost pixel (the centre pixel where the side is odd)
-//    rather than from the centre; a ray's angle is that of its point's offset from C = ((l + r) /
-//    2, (t + b) / 2), both rounded down. A ray picks the first pixel at or past its angle (strictly
-//    past for rays below the x axis; no such pixel: the first one). The arc runs from the first
-//    ray's pick to the pixel before the second ray's (a second ray along +x ends on the pixel
-//    there); the same pick for both makes it the whole ring (a Chord is then drawn as the Ellipse).
+//  * Pie and Chord cut that width-1 outline into an arc as GDI does. The outline is taken as the
+//    four quadrants' walks, counter-clockwise as seen on the screen from the right end of the
+//    middle row (the upper one of two): the upper right quadrant's walk, the upper left's
+//    backwards, the lower left's, the lower right's backwards.
+//    So a pixel on an axis (an odd side's middle row or column) comes twice, once in each quadrant
+//    beside it, and pixels along an axis run as walked (the right half of the middle row from its
+//    outer end inwards, then up, ...). Each place is at the angle of the pixel's offset from its
+//    quadrant's innermost pixel (the centre pixel where the side is odd) rather than from the
+//    centre; a ray's angle is that of its point's offset from C = ((l + r) / 2, (t + b) / 2),
+//    both rounded down. A ray picks the first place at or past its angle (strictly past for rays
+//    below the x axis; the last place, on 360 degrees, is past every ray). The arc runs from the
+//    first ray's pick to the place before the second ray's; the same pick for both makes it the
+//    whole ring (a Chord is then drawn as the Ellipse).
 //    Pie: the arc's pixels, then lines of the pen from its last pixel to C and from C to its first
 //    (drawn as LineTo draws them); Chord: one line from its last pixel to its first. The brush
 //    fills the polygon through the arc's pixels (as points) and C for a Pie, as GDI fills polygons
 //    (a pixel is in when its own coordinates are, left and top edges included), the pen drawn over
 //    it. A wide pen strokes the arc as the Ellipse's outline is stroked, and the lines as wide
-//    lines. A Chord whose arc is one pixel draws nothing (a wide pen's dot where that pixel lies on
-//    an axis). (This matches GDI for every circle; boxes with a side of 1 or 2 can still differ.)
+//    lines. A Chord whose arc is one place draws nothing; one whose arc is a pixel's two places
+//    (on an axis) leaves a wide pen's dot. (This matches GDI in every box whose sides are both 3
+//    or more; boxes with a side of 1 or 2 can still differ.)
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
 //  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as
