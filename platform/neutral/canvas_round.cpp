@@ -652,7 +652,8 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     FShape = shape;
     FOutlineKept = shape->Count;
   }
-  // A ray always picks a pixel: the last of the order lies on angle 360, past every ray.
+  // A ray picks a place (in a box 3 or more wide the last lies on 360 degrees, past every ray);
+  // where none is found the first stands in.
   if (FOutlineKept > 0) {
     // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
     // them is found by halving.
