@@ -465,14 +465,11 @@ class TPieChord {
   // Whether the arc holds the outline pixel (AX, AY) at any of its places: from the rows' masks
   // where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
-    if (!FMasked) {
-      if (InArc(PixelAt(AX, AY, FirstPlace(AX, AY)))) return true;
-      const int q = SecondPlace(AX, AY);
-      return q >= 0 && InArc(PixelAt(AX, AY, q));
-    }
+    if (!FMasked) return PlacedInArc(AX, AY);
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
   }
+  bool PlacedInArc(int64_t AX, int64_t AY) const;
   // The outline step from one pixel to the next, counter-clockwise, is part of the arc.
   bool StepInArc(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) const {
     return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
@@ -603,6 +600,13 @@ class TPieChord {
   uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
   bool FMasked = false;
 };
+
+// (Out of line: the masks answer the figures of the game's size.)
+bool TPieChord::PlacedInArc(int64_t AX, int64_t AY) const {
+  if (InArc(PixelAt(AX, AY, FirstPlace(AX, AY)))) return true;
+  const int q = SecondPlace(AX, AY);
+  return q >= 0 && InArc(PixelAt(AX, AY, q));
+}
 
 void TPieChord::MakeShape(TRoundShape& AShape) const {
   AShape.Width = FWidth;
