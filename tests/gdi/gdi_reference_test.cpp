@@ -163,9 +163,7 @@ void PrintTo(const TShapeCase& ACase, std::ostream* AOut) {
 
 class GdiShapes : public ::testing::TestWithParam<TShapeCase> {};
 
-TEST_P(GdiShapes, DISABLED_SmallAndOddBoxesMatch) {
-  ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour));
-}
+TEST_P(GdiShapes, SmallAndOddBoxesMatch) { ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour)); }
 
 // Ellipses in the same boxes with pens of widths 1-5, in one colour and in two. Left out: tall
 // thin boxes whose outline stops short of the box's top and bottom rows, where GDI also paints
@@ -226,6 +224,28 @@ TEST(GdiShapes, PieAndChordRaysMatch) {
           const int x2 = static_cast<int>(std::lround(30 + 50 * std::cos(a2))),
                     y2 = static_cast<int>(std::lround(30 - 50 * std::sin(a2)));
           cases.push_back({Op(kind, pen, 16, 16, 44, 44, x1, y1, x2, y2, PenColor)});
+        }
+  ExpectAlike(cases);
+}
+
+// Boxes with a side of 1 or 2, and flat ones, with rays every 22.5 degrees: there many outline
+// pixels share an angle (a box 1 wide holds the same pixel in all four quadrants), so which one
+// a ray picks, and whether a ray past them all starts or ends the arc, shows.
+TEST(GdiShapes, ThinAndFlatBoxesCutWhereGdiCuts) {
+  std::vector<std::vector<TCanvasOp>> cases;
+  const std::pair<int, int> boxes[] = {{1, 1}, {1, 2}, {1, 5}, {1, 6}, {2, 1},  {2, 2},  {2, 5},  {2, 6},
+                                       {5, 1}, {6, 1}, {5, 2}, {6, 2}, {10, 4}, {18, 3}, {24, 4}, {40, 5}};
+  auto ray = [](int AC, int AStep, bool AX) {
+    const double a = AStep * M_PI / 8;
+    return AC + static_cast<int>(std::lround(AX ? 50 * std::cos(a) : -50 * std::sin(a)));
+  };
+  for (const auto& [w, h] : boxes)
+    for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
+      for (int a = 0; a < 16; ++a)
+        for (int e = 0; e < 16; e += 3) {
+          const int l = 12 + (w & 1), t = 30 - (h & 1), cx = l + w / 2, cy = t + h / 2;
+          cases.push_back({Op(kind, (a + e) % 3 + 1, l, t, l + w, t + h, ray(cx, a, true), ray(cy, a, false),
+                              ray(cx, e, true), ray(cy, e, false), (a + e) % 2 ? PenColor : BrushColor)});
         }
   ExpectAlike(cases);
 }
