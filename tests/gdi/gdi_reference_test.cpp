@@ -228,25 +228,30 @@ TEST(GdiShapes, PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
-// Boxes with a side of 1 or 2, and flat ones, with rays every 22.5 degrees: there many outline
-// pixels share an angle (a box 1 wide holds the same pixel in all four quadrants), so which one
-// a ray picks, and whether a ray past them all starts or ends the arc, shows.
-TEST(GdiShapes, ThinAndFlatBoxesCutWhereGdiCuts) {
+// Pies and Chords in boxes with a side of 1 or 2 and in flat and tall ones, at an even and an odd
+// corner, rays in 16 directions (the axes among them) and four sweeps (none: the whole ring).
+// Their ends fall inside runs of outline pixels that share one angle (in a box 1 wide, all four
+// quadrants hold the same pixel), on an odd side's axis, which two quadrants hold, and past every
+// pixel of a thin box's order.
+TEST(GdiShapes, ThinFlatAndTallPiesAndChordsMatch) {
   std::vector<std::vector<TCanvasOp>> cases;
-  const std::pair<int, int> boxes[] = {{1, 1}, {1, 2}, {1, 5}, {1, 6}, {2, 1},  {2, 2},  {2, 5},  {2, 6},
-                                       {5, 1}, {6, 1}, {5, 2}, {6, 2}, {10, 4}, {18, 3}, {24, 4}, {40, 5}};
-  auto ray = [](int AC, int AStep, bool AX) {
-    const double a = AStep * M_PI / 8;
-    return AC + static_cast<int>(std::lround(AX ? 50 * std::cos(a) : -50 * std::sin(a)));
-  };
-  for (const auto& [w, h] : boxes)
-    for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
-      for (int a = 0; a < 16; ++a)
-        for (int e = 0; e < 16; e += 3) {
-          const int l = 12 + (w & 1), t = 30 - (h & 1), cx = l + w / 2, cy = t + h / 2;
-          cases.push_back({Op(kind, (a + e) % 3 + 1, l, t, l + w, t + h, ray(cx, a, true), ray(cy, a, false),
-                              ray(cx, e, true), ray(cy, e, false), (a + e) % 2 ? PenColor : BrushColor)});
-        }
+  const int sides[][2] = {{1, 1}, {1, 2}, {1, 5}, {1, 6},  {2, 1},  {2, 2},  {2, 5},  {2, 6},  {5, 1},
+                          {6, 1}, {5, 2}, {6, 2}, {10, 4}, {18, 3}, {24, 4}, {40, 5}, {4, 10}, {3, 18}};
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
+    for (const auto& [w, h] : sides)
+      for (const int corner : {0, 1}) {
+        const int l = 10 + corner, t = 11 - corner, cx = l + w / 2, cy = t + h / 2;
+        for (int a = 0; a < 16; ++a)
+          for (const int sweep : {0, 3, 9, 13}) {
+            const double a1 = a * M_PI / 8, a2 = (a + sweep) * M_PI / 8;
+            const int x1 = static_cast<int>(std::lround(cx + 50 * std::cos(a1))),
+                      y1 = static_cast<int>(std::lround(cy - 50 * std::sin(a1)));
+            const int x2 = static_cast<int>(std::lround(cx + 50 * std::cos(a2))),
+                      y2 = static_cast<int>(std::lround(cy - 50 * std::sin(a2)));
+            cases.push_back({Op(kind, (a + sweep) % 3 + 1, l, t, l + w, t + h, x1, y1, x2, y2,
+                                (a + corner) % 2 ? PenColor : BrushColor)});
+          }
+      }
   ExpectAlike(cases);
 }
 
