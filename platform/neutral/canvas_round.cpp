@@ -489,6 +489,14 @@ class TPieChord {
     p.Y += FTop;
     return p;
   }
+  // For an arc of AArcCount places that are all the pixel FP1: whether the figure draws anything.
+  // Its polygon's corners are then one pixel unless a Pie's centre lies elsewhere; GDI draws
+  // nothing of such a polygon but, where it has two corners or more, a wide pen's dot.
+  bool DrawsAlike(int AArcCount) {
+    if (FPie && !(FP1.X == FCx && FP1.Y == FCy)) return true;
+    FDot = AArcCount + FPie >= 2;
+    return FDot;
+  }
   // Works out the outline of this box's size, relative to its corner, into AShape.
   void MakeShape(TRoundShape& AShape) const;
 
@@ -646,13 +654,6 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     FShape = shape;
     FOutlineKept = shape->Count;
   }
-  // The polygon's corners, when they are all one pixel: none of the figure is drawn but, where
-  // there are two or more, a wide pen's dot.
-  auto allAlike = [&](int ACorners) {
-    if (FPie && !(FP1.X == FCx && FP1.Y == FCy)) return false;
-    FDot = ACorners + FPie >= 2;
-    return true;
-  };
   if (FOutlineKept > 0) {
     // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
     // them is found by halving.
@@ -678,7 +679,7 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     if (!(FP1 == FP2) || count > 4) return true;
     for (int i = 0; i < count; ++i)
       if (!(Placed((start + i) % n) == FP1)) return true;
-    return !allAlike(count) || FDot;
+    return DrawsAlike(count);
   }
   bool any = false, found1 = false, found2 = false;
   TPixel first{}, last{};
@@ -715,7 +716,7 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     ++count;
     alike = alike && x == FP1.X && y == FP1.Y;
   });
-  return !alike || !allAlike(count) || FDot;
+  return !alike || DrawsAlike(count);
 }
 
 void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {
@@ -866,7 +867,8 @@ void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft,
   if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
   if (!APie && figure.Whole() && r - l > 2 && b - t > 2) {
-    // A Chord that cuts nothing away: GDI draws it as the Ellipse.
+    // A Chord that cuts nothing away: GDI draws it as the Ellipse (but for a box with a side of 1
+    // or 2, whose Ellipse fills it and whose walk does not).
     if (APenWidth <= 1)
       DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
     else
