@@ -642,10 +642,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when Pie and Chord came to draw what GDI draws on the walked outline of ellipses
-  // in any box: the arc's ends as GDI picks them, the radii or chord as pen lines, the polygon they
-  // close filled.
-  EXPECT_EQ(digest, 18188509776343891134u);
+  // Last changed when Pie and Chord came to hold the outline as GDI's four quadrant walks one after
+  // another, which moved the arc's ends in boxes with a side of 1 or 2 and in flat boxes.
+  EXPECT_EQ(digest, 17508165008755243033u);
 }
 
 // The canvas keeps the outlines of the last few round figures by the box's size: a figure drawn

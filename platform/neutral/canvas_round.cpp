@@ -311,16 +311,21 @@ inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
   return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
 }
 
-// An outline pixel and the angle it is ordered by (see TPieChord).
+// An outline pixel as one quadrant's walk holds it (a pixel on an axis is held by both quadrants
+// beside it), with the angle it is ordered by (see TPieChord).
 struct TRoundPixel {
   int64_t X, Y;
   TQuarterAngle A;
-  int Quarter;  // its own quadrant, which orders pixels of one angle (the two sides of an axis)
+  int Quarter;
+  int64_t Rank1, Rank2;  // its place along its quadrant's walk, which orders pixels of one angle
   bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }
 };
-// Counter-clockwise order round the outline, from the right.
+// Counter-clockwise order round the outline, from the right: the four walks one after another.
 inline bool Precedes(const TRoundPixel& AP, const TRoundPixel& AQ) {
-  return Before(AP.A, AQ.A) || (!Before(AQ.A, AP.A) && AP.Quarter < AQ.Quarter);
+  if (Before(AP.A, AQ.A)) return true;
+  if (Before(AQ.A, AP.A)) return false;
+  if (AP.Quarter != AQ.Quarter) return AP.Quarter < AQ.Quarter;
+  return AP.Rank1 != AQ.Rank1 ? AP.Rank1 < AQ.Rank1 : AP.Rank2 < AQ.Rank2;
 }
 
 // Row y's run of the outline on the right half, Rf..Rt (its mirror image on the left).
@@ -339,8 +344,7 @@ struct TRoundShape {
   int64_t Width = -1, Height = -1;
   TRoundRun Runs[KeptRows];        // from the box's left
   int Count = -1;                  // the outline's pixels kept, or -1 when there are too many
-  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right; pixels of one place in the order as walked
-  int16_t GroupStart[KeptPixels];  // the first pixel at each one's place in the order
+  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right
 };
 
 struct TRoundShapes {
@@ -371,14 +375,17 @@ TQuarterAngle RayAngle(int64_t AX, int64_t AY) {
   return InQuarter(q, AX, AY);
 }
 
-// A Pie or Chord as GDI draws it. The width-1 outline of the Ellipse of the box is cut where the
-// rays meet it; GDI does not take a pixel's own angle for that but the angle of its offset from
-// the innermost pixel of its quadrant (the centre pixel when the side is odd), the ray's about the
-// whole-number centre C. In counter-clockwise order from the right, the arc starts at the first
-// pixel at or past the first ray (past it below the horizontal axis) and ends at the pixel before
-// the first one the second ray picks that way; when both pick the same pixel, the arc is the whole
-// ring. The arc's pixels, the radii to C (or the chord) as lines of the pen and the polygon they
-// enclose, filled as GDI fills polygons, make the figure.
+// A Pie or Chord as GDI draws it: a polygon, drawn as GDI draws polygons, of an arc of the
+// Ellipse's width-1 outline (then the whole-number centre C, for a Pie). GDI holds that outline as
+// its four quadrants' walks one after another, counter-clockwise from the right, so a pixel on an
+// axis is held twice; a box 1 or 2 wide is walked along its middle row or rows alone. A pixel is
+// not ordered by its own angle but by that of its offset from its quadrant's innermost pixel (the
+// centre pixel when the side is odd); the innermost pixel itself, met only where a side is 1 or 2,
+// counts as the end of an upper quadrant and the start of a lower one. A ray, its angle taken
+// about C, picks the first pixel at or past it (past it below the horizontal axis), or none. The
+// arc runs from the first ray's pick up to the second's, going round the order with one empty
+// place after its end: both alike give the whole ring, a first ray past every pixel starts the
+// arc from the beginning, and a second ray on the first pixel then leaves it empty.
 class TPieChord {
  public:
   TPieChord(const TTarget& AT, bool APie, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AX1, int64_t AY1,
@@ -411,20 +418,25 @@ class TPieChord {
   static constexpr int64_t Missing = MissingRun;
   static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
-  void Fill(TPixel& AP, int64_t AX, int64_t AY) const {
+  // The pixel (AX, AY) as quadrant AQ's walk holds it.
+  void Fill(TPixel& AP, int64_t AX, int64_t AY, int AQ) const {
     const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    const int q = y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
-    const int64_t ux = x - (q == 0 || q == 3 ? FEx : -FEx), uy = y - (q < 2 ? FEy : -FEy);
+    const bool right = AQ == 0 || AQ == 3, upper = AQ < 2;
+    const int64_t ux = x - (right ? FEx : -FEx), uy = y - (upper ? FEy : -FEy);
     AP.X = AX;
     AP.Y = AY;
-    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{q, 1, 0} : InQuarter(q, ux, uy);
-    AP.Quarter = q;
+    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{upper ? AQ + 1 : AQ, 1, 0} : InQuarter(AQ, ux, uy);
+    AP.Quarter = AQ;
+    // Along the walks: up from the right, left along the top, down on the left, right along the bottom.
+    AP.Rank1 = right ? y : -y;
+    AP.Rank2 = upper ? -x : x;
   }
-  TPixel PixelAt(int64_t AX, int64_t AY) const {
+  TPixel PixelAt(int64_t AX, int64_t AY, int AQ) const {
     TPixel p;
-    Fill(p, AX, AY);
+    Fill(p, AX, AY, AQ);
     return p;
   }
+  static bool SameEntry(const TPixel& AP, const TPixel& AQ) { return AP == AQ && AP.Quarter == AQ.Quarter; }
   // The pixel is the one the ray picks or comes after it: at or past it, past it below the
   // horizontal axis.
   static bool FromRay(const TQuarterAngle& AP, const TQuarterAngle& ARay) {
@@ -432,14 +444,18 @@ class TPieChord {
     return past ? Before(ARay, AP) : !Before(AP, ARay);
   }
   bool InArc(const TPixel& AP) const {
-    if (FSingle) return AP == FP1;
-    if (FWhole || (FEndOnAxis && AP == FP2)) return true;
-    const bool from1 = !Precedes(AP, FS1), before2 = Precedes(AP, FS2);
+    if (FWhole) return true;
+    const bool from1 = !FNone1 && !Precedes(AP, FS1), before2 = FNone2 || Precedes(AP, FS2);
     return FS1Before2 ? from1 && before2 : from1 || before2;
   }
-  // Whether the arc holds the outline pixel (AX, AY): from the rows' masks where they are kept.
+  // Whether the arc holds the outline pixel (AX, AY), in either quadrant holding it: from the
+  // rows' masks where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
-    if (!FMasked) return InArc(PixelAt(AX, AY));
+    if (!FMasked) {
+      bool in = false;
+      ForQuadrants(AX, AY, [&](int q) { in = in || InArc(PixelAt(AX, AY, q)); });
+      return in;
+    }
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
   }
@@ -456,11 +472,9 @@ class TPieChord {
     auto mark = [&](int AFrom, int ATo) {
       for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
     };
-    if (FSingle || FWhole || FEndOnAxis) {
-      // (Rare: decided pixel by pixel.)
-      for (int i = 0; i < FOutlineKept; ++i)
-        if (InArc(Placed(i))) mark(i, i + 1);
-    } else if (FS1Before2) {
+    if (FWhole) {
+      mark(0, FOutlineKept);
+    } else if (FPos1 < FPos2) {
       mark(FPos1, FPos2);
     } else {
       mark(FPos1, FOutlineKept);
@@ -474,6 +488,14 @@ class TPieChord {
     p.X += FLeft;
     p.Y += FTop;
     return p;
+  }
+  // For an arc of AArcCount places that are all the pixel FP1: whether the figure draws anything.
+  // Its polygon's corners are then one pixel unless a Pie's centre lies elsewhere; GDI draws
+  // nothing of such a polygon but, where it has two corners or more, a wide pen's dot.
+  bool DrawsAlike(int AArcCount) {
+    if (FPie && !(FP1.X == FCx && FP1.Y == FCy)) return true;
+    FDot = AArcCount + FPie >= 2;
+    return FDot;
   }
   // Works out the outline of this box's size, relative to its corner, into AShape.
   void MakeShape(TRoundShape& AShape) const;
@@ -491,7 +513,6 @@ class TPieChord {
     bool diagonal;
     return {(FCx2 + Ellipse().Exit(d, diagonal)) >> 1, (FCx2 + reach) >> 1};
   }
-  int64_t RightEnd(int64_t AY) const { return RunOf(AY).Rt; }
   // The outline step between rows AY and AY + 1 on the right half: its pixels on row AY (where it
   // crosses the row for the polygon) and on row AY + 1. Above the middle the walk comes up onto a
   // row's outer end from the inner end of the row below; below it, the other way round.
@@ -513,6 +534,20 @@ class TPieChord {
       for (int64_t x = std::max(r.Rf, ABox.X0); x <= std::min(r.Rt, ABox.X1); ++x) AVisit(x, y);
     }
   }
+  // Calls AVisit(q) for each quadrant whose walk holds the outline pixel (AX, AY).
+  template <class TVisit>
+  void ForQuadrants(int64_t AX, int64_t AY, TVisit&& AVisit) const {
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
+    if (x >= 0 && y >= 0) AVisit(0);
+    if (x <= 0 && y >= 0) AVisit(1);
+    if (x <= 0 && y <= 0) AVisit(2);
+    if (x >= 0 && y <= 0) AVisit(3);
+  }
+  // Calls AVisit(x, y, q) for every pixel of the quadrants' walks in rows AY0..AY1 of the box.
+  template <class TVisit>
+  void ForWalked(const TPixelBox& ABox, TVisit&& AVisit) const {
+    ForOutline(ABox, [&](int64_t x, int64_t y) { ForQuadrants(x, y, [&](int q) { AVisit(x, y, q); }); });
+  }
   bool WalksWholeOutline() const { return FWidth <= 4096 && FBottom - FTop < 4096; }
   // Calls AVisit for the outline pixels that can decide the arc's ends: all of them in a figure of
   // the game's size; in a larger one those near where the rays and the x axis meet the ellipse
@@ -521,7 +556,7 @@ class TPieChord {
   void ForEndCandidates(TVisit&& AVisit) const {
     constexpr int64_t Near = 64;
     if (WalksWholeOutline()) {
-      ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
+      ForWalked({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
       return;
     }
     const double da = static_cast<double>(std::max<int64_t>(FWidth - 1, 1)),
@@ -532,7 +567,7 @@ class TPieChord {
       for (int i = 0; i < AQuarter; ++i) std::swap(x, y), x = -x;
       const double k = 1 / std::sqrt(x * x / (da * da) + y * y / (db * db));
       const int64_t px = (FCx2 + std::llround(x * k)) >> 1, py = (FCy2 - std::llround(y * k)) >> 1;
-      ForOutline({px - Near, py - Near, px + Near, py + Near}, AVisit);
+      ForWalked({px - Near, py - Near, px + Near, py + Near}, AVisit);
     };
     near(FRay1, FRay1.Q);
     near(FRay2, FRay2.Q);
@@ -549,7 +584,7 @@ class TPieChord {
   const bool FPie;
   // The Ellipse's walk, taken only where the kept shapes do not already hold what it gives.
   const TThinEllipse& Ellipse() const {
-    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1);
+    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1, true);
     return *FEllipse;
   }
   mutable std::optional<TThinEllipse> FEllipse;
@@ -560,12 +595,11 @@ class TPieChord {
   const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
   const int64_t FCx, FCy;  // the centre C
   const TQuarterAngle FRay1, FRay2;
-  TPixel FS1{}, FS2{};  // the pixels the rays pick
-  TPixel FP1{}, FP2{};  // the arc's first and last pixels
+  TPixel FS1{}, FS2{};                  // the pixels the rays pick
+  bool FNone1 = false, FNone2 = false;  // a ray passed every pixel (its pick is after the last)
+  TPixel FP1{}, FP2{};                  // the arc's first and last pixels
   bool FWhole = false, FS1Before2 = false;
-  bool FEndOnAxis = false;  // the arc ends on the pixel on angle 0, where the order starts
-  bool FSingle = false;     // the arc is that pixel alone
-  bool FDot = false;        // a Chord of one pixel held twice
+  bool FDot = false;  // the polygon's corners are all one pixel, at least two of them
   // A figure of the game's size takes its rows' runs and its outline from the shapes kept.
   const TRoundShape* FShape = nullptr;
   int FOutlineKept = -1;        // how many outline pixels FShape holds, or -1 when not kept
@@ -584,18 +618,17 @@ void TPieChord::MakeShape(TRoundShape& AShape) const {
   AShape.Count = -1;
   if (!WalksWholeOutline()) return;
   int n = 0;
-  ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
+  ForWalked({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y, int q) {
     if (n < KeptPixels) {
       TPixel& p = AShape.Sorted[n];
-      Fill(p, x, y);
+      Fill(p, x, y, q);
       p.X -= FLeft;
       p.Y -= FTop;
     }
     ++n;
   });
   if (n > KeptPixels) return;
-  // Sorted in place, pixels of one place in the order kept as walked (an insertion sort: no
-  // buffer, and done once per size).
+  // Sorted in place (an insertion sort: no buffer, and done once per size).
   TPixel* sorted = AShape.Sorted;
   for (int i = 1; i < n; ++i) {
     const TPixel p = sorted[i];
@@ -603,9 +636,6 @@ void TPieChord::MakeShape(TRoundShape& AShape) const {
     for (; j > 0 && Precedes(p, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
     sorted[j] = p;
   }
-  for (int i = 0; i < n; ++i)
-    AShape.GroupStart[i] =
-        static_cast<int16_t>(i > 0 && !Precedes(sorted[i - 1], sorted[i]) ? AShape.GroupStart[i - 1] : i);
   AShape.Count = n;
 }
 
@@ -624,73 +654,69 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     FShape = shape;
     FOutlineKept = shape->Count;
   }
-  bool any = false, found1 = false, found2 = false;
-  TPixel first{};
   if (FOutlineKept > 0) {
     // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
     // them is found by halving.
     const TPixel* outline = FShape->Sorted;
+    const int n = FOutlineKept;
     auto picked = [&](const TQuarterAngle& ARay) {
       return static_cast<int>(
-          std::partition_point(outline, outline + FOutlineKept, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) -
-          outline);
+          std::partition_point(outline, outline + n, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) - outline);
     };
     FPos1 = picked(FRay1);
     FPos2 = picked(FRay2);
-    any = true, found1 = FPos1 < FOutlineKept, found2 = FPos2 < FOutlineKept;
-    if (!found1) FPos1 = 0;
-    if (!found2) FPos2 = 0;
-    first = Placed(0);
-    FS1 = Placed(FPos1);
-    FS2 = Placed(FPos2);
-  } else {
-    ForEndCandidates([&](int64_t x, int64_t y) {
-      const TPixel p = PixelAt(x, y);
-      if (!any || Precedes(p, first)) first = p;
-      any = true;
-      if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
-      if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
-    });
+    FNone1 = FPos1 == n;
+    FNone2 = FPos2 == n;
+    if (!FNone1) FS1 = Placed(FPos1);
+    if (!FNone2) FS2 = Placed(FPos2);
+    FWhole = FPos1 == FPos2;
+    FS1Before2 = FPos1 < FPos2;
+    const int count = FWhole ? n : FS1Before2 ? FPos2 - FPos1 : n - FPos1 + FPos2;
+    if (count == 0) return false;
+    const int start = FNone1 ? 0 : FPos1;
+    FP1 = Placed(start);
+    FP2 = Placed(FPos2 > 0 ? FPos2 - 1 : n - 1);
+    if (!(FP1 == FP2) || count > 4) return true;
+    for (int i = 0; i < count; ++i)
+      if (!(Placed((start + i) % n) == FP1)) return true;
+    return DrawsAlike(count);
   }
+  bool any = false, found1 = false, found2 = false;
+  TPixel first{}, last{};
+  ForEndCandidates([&](int64_t x, int64_t y, int q) {
+    const TPixel p = PixelAt(x, y, q);
+    if (!any || Precedes(p, first)) first = p;
+    if (!any || Precedes(last, p)) last = p;
+    any = true;
+    if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
+    if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+  });
   if (!any) return false;
-  if (!found1) FS1 = first;
-  if (!found2) FS2 = first;
-  // A second ray along the x axis ends the arc on the pixel there though the order starts from
-  // it: the outline holds that pixel at both ends, and a first ray past every other pixel starts
-  // there too.
-  FEndOnAxis = FRay2.Q == 0 && FRay2.Y == 0 && (FCy2 & 1) == 0;
-  if (FEndOnAxis && !found1) {
-    FS1 = FP1 = FP2 = PixelAt(RightEnd(FCy2 / 2), FCy2 / 2);
-    FSingle = true;
-    return FPie;
-  }
-  FWhole = FS1 == FS2;
-  FS1Before2 = Precedes(FS1, FS2);
-  // The last pixel before S2, going round (the first of those at that place in the order).
-  bool foundLast = false, foundBefore = false;
-  TPixel last{};
-  if (FOutlineKept > 0) {
-    foundLast = true, foundBefore = FPos2 > 0;
-    last = Placed(FShape->GroupStart[FOutlineKept - 1]);
-    if (foundBefore) FP2 = Placed(FShape->GroupStart[FPos2 - 1]);
-  } else {
-    ForEndCandidates([&](int64_t x, int64_t y) {
-      const TPixel p = PixelAt(x, y);
-      if (!foundLast || Precedes(last, p)) last = p, foundLast = true;
+  FNone1 = !found1;
+  FNone2 = !found2;
+  FWhole = FNone1 ? FNone2 : !FNone2 && SameEntry(FS1, FS2);
+  FS1Before2 = !FNone1 && (FNone2 || Precedes(FS1, FS2));
+  // The last pixel before S2, going round.
+  bool foundBefore = false;
+  if (!FNone2)
+    ForEndCandidates([&](int64_t x, int64_t y, int q) {
+      const TPixel p = PixelAt(x, y, q);
       if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
     });
+  if (!foundBefore) {
+    if (FNone1 && !FNone2) return false;  // from past the end up to the first pixel: nothing
+    FP2 = last;
   }
-  if (!foundBefore) FP2 = last;
-  FP1 = FS1;
-  if (FEndOnAxis) FP2 = FS2;
-  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But a pixel on an
-  // axis is held twice, at the end of one quadrant and the start of the next (on +x: at both ends
-  // of the order, so twice only when the first ray passed every other pixel), and there a wide
-  // pen leaves its dot.
-  if (FPie || FWhole || !(FP1 == FP2)) return true;
-  const bool onY = 2 * FP1.X == FCx2, onX = 2 * FP1.Y == FCy2;
-  FDot = onY || (onX && (2 * FP1.X < FCx2 || !found1));
-  return FDot;
+  FP1 = FNone1 ? first : FS1;
+  if (!(FP1 == FP2)) return true;
+  int count = 0;
+  bool alike = true;
+  ForEndCandidates([&](int64_t x, int64_t y, int q) {
+    if (!InArc(PixelAt(x, y, q))) return;
+    ++count;
+    alike = alike && x == FP1.X && y == FP1.Y;
+  });
+  return !alike || DrawsAlike(count);
 }
 
 void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {
@@ -762,7 +788,7 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
     return;
   }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
-    if (InArc(PixelAt(x, y))) PutPixel(T.At(x, y), APen);
+    if (ArcAt(x, y)) PutPixel(T.At(x, y), APen);
   });
 }
 
@@ -840,8 +866,9 @@ void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft,
   TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
   if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-  if (!APie && figure.Whole()) {
-    // A Chord that cuts nothing away: GDI draws it as the Ellipse.
+  if (!APie && figure.Whole() && r - l > 2 && b - t > 2) {
+    // A Chord that cuts nothing away: GDI draws it as the Ellipse (but for a box with a side of 1
+    // or 2, whose Ellipse fills it and whose walk does not).
     if (APenWidth <= 1)
       DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
     else
