@@ -644,7 +644,7 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
   }
   // Last changed when Pie and Chord came to hold the outline as GDI's four quadrant walks one after
   // another, which moved the arc's ends in boxes with a side of 1 or 2 and in flat boxes.
-  EXPECT_EQ(digest, 17508165008755243033u);
+  EXPECT_EQ(digest, 3246852667051101881u);
 }
 
 // The canvas keeps the outlines of the last few round figures by the box's size: a figure drawn

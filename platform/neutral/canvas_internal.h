@@ -231,10 +231,10 @@ struct TFloorStepper {
 // on up them while their centres lie inside the ellipse. So a tall thin ellipse stops short of its
 // top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it. A box
 // at most 2 wide is filled whole by the Ellipse, but its walk, which Pie and Chord cut
-// (AWalkNarrow), is the middle row or rows alone. The walk is kept a segment of SegmentRows rows at a time: it is
-// walked once when made, noting where it enters each segment, and a segment asked for is walked
-// again from there. Figures over 32768 pixels (beyond 64-bit F) take each row's pixel nearest the
-// ellipse instead.
+// (AWalkNarrow), is the middle row or rows alone, at any height. The walk is kept a segment of
+// SegmentRows rows at a time: it is walked once when made, noting where it enters each segment,
+// and a segment asked for is walked again from there. Other figures over 32768 pixels (beyond
+// 64-bit F) take each row's pixel nearest the ellipse instead.
 class TThinEllipse {
  public:
   static constexpr int64_t SegmentRows = 1024;
@@ -245,7 +245,7 @@ class TThinEllipse {
         FCy(AT + AB - 1),
         FLast(FA),
         FSmall(FA < 32768 && FB < 32768),
-        FWalked((FA >= 2 || AWalkNarrow) && FSmall),
+        FWalked((FA >= 2 && FSmall) || (AWalkNarrow && FA <= 1)),
         FDepth(FB) {
     if (FWalked) Walk(0, true);
   }

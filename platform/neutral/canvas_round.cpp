@@ -709,14 +709,16 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
   }
   FP1 = FNone1 ? first : FS1;
   if (!(FP1 == FP2)) return true;
-  int count = 0;
+  // (Candidates near both rays and the axis may be met twice: the arc's places at FP1 are counted
+  // from its quadrants.)
   bool alike = true;
   ForEndCandidates([&](int64_t x, int64_t y, int q) {
-    if (!InArc(PixelAt(x, y, q))) return;
-    ++count;
-    alike = alike && x == FP1.X && y == FP1.Y;
+    if ((x != FP1.X || y != FP1.Y) && InArc(PixelAt(x, y, q))) alike = false;
   });
-  return !alike || DrawsAlike(count);
+  if (!alike) return true;
+  int count = 0;
+  ForQuadrants(FP1.X, FP1.Y, [&](int q) { count += InArc(PixelAt(FP1.X, FP1.Y, q)); });
+  return DrawsAlike(count);
 }
 
 void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {

@@ -273,6 +273,13 @@ TEST(GdiShapes, DegenerateShapesMatch) {
                           2 * box[1] - box[3])});
     }
   }
+  // Thin boxes far taller and wider than the walk goes for other boxes: still only their middles.
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
+    for (const int pen : {1, 2}) {
+      cases.push_back({Op(kind, pen, 30, 32 - 40000, 31, 33 + 40000, 60, 10, 0, 50)});
+      cases.push_back({Op(kind, pen, 30, 32 - 40000, 32, 32 + 40000, 0, 50, 60, 10)});
+      cases.push_back({Op(kind, pen, 32 - 40000, 30, 33 + 40000, 32, 60, 10, 0, 50)});
+    }
   ExpectAlike(cases);
 }
 
