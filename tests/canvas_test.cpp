@@ -642,10 +642,9 @@ TEST(Canvas, RandomPrimitivesLeaveTheRecordedPixels) {
       }
     }
   }
-  // Last changed when Pie and Chord came to order the outline as GDI's quadrant walks hold it (a
-  // pixel on an axis twice, pixels of one angle as walked), which moves the arc's ends in boxes
-  // that are not squares.
-  EXPECT_EQ(digest, 13412065272215619351u);
+  // Last changed when Pie and Chord came to hold the outline as GDI's four quadrant walks one after
+  // another, which moved the arc's ends in boxes with a side of 1 or 2 and in flat boxes.
+  EXPECT_EQ(digest, 3246852667051101881u);
 }
 
 // The canvas keeps the outlines of the last few round figures by the box's size: a figure drawn

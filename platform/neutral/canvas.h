@@ -37,27 +37,27 @@
 //    parallelogram across every diagonal step); a 1 x 1 box is one cap. (In the rows a tall thin
 //    box leaves empty GDI also paints brush spans that depend on what it drew before, up to whole
 //    bitmap rows: not copied.)
-//  * Pie and Chord cut that width-1 outline into an arc as GDI does. The outline is taken as the
-//    four quadrants' walks, counter-clockwise as seen on the screen from the right end of the
-//    middle row (the upper one of two): the upper right quadrant's walk, the upper left's
-//    backwards, the lower left's, the lower right's backwards.
-//    So a pixel on an axis (an odd side's middle row or column) comes twice, once in each quadrant
-//    beside it, and pixels along an axis run as walked (the right half of the middle row from its
-//    outer end inwards, then up, ...). Each place is at the angle of the pixel's offset from its
-//    quadrant's innermost pixel (the centre pixel where the side is odd) rather than from the
-//    centre; a ray's angle is that of its point's offset from C = ((l + r) / 2, (t + b) / 2),
-//    both rounded down. A ray picks the first place at or past its angle (strictly past for rays
-//    below the x axis; the last place, on 360 degrees, is past every ray). The arc runs from the
-//    first ray's pick to the place before the second ray's; the same pick for both makes it the
-//    whole ring (a Chord is then drawn as the Ellipse).
+//  * Pie and Chord are polygons, drawn as GDI draws them, through an arc of that width-1 outline
+//    (and C = ((l + r) / 2, (t + b) / 2), rounded down, for a Pie). The outline is held as GDI
+//    holds it: the four quadrants' walks one after another, counter-clockwise as seen on the
+//    screen from the right (the walk up the right, mirrored across the top, down the left and
+//    back along the bottom), so a pixel on an axis is held once by each quadrant beside it. A box
+//    at most 2 wide is walked along its middle row or rows alone (though its Ellipse fills it).
+//    Each held pixel is at the angle of its offset from its quadrant's innermost pixel (the
+//    centre pixel where the side is odd), not from the centre; that innermost pixel itself (only
+//    where a side is 1 or 2) is at the end of an upper quadrant and the start of a lower one. A
+//    ray's angle is that of its point's offset from C. A ray picks the first held pixel at or past
+//    its angle (strictly past for rays below the x axis), or none. The arc runs from the first
+//    ray's pick up to, not including, the second's, going round the order with one empty place
+//    after its last pixel: both picks alike give the whole ring (a Chord is then drawn as the
+//    Ellipse, where both sides are over 2), none for the first starts the arc at the order's
+//    first pixel, and none for the first with the second on that first pixel leaves it empty.
 //    Pie: the arc's pixels, then lines of the pen from its last pixel to C and from C to its first
 //    (drawn as LineTo draws them); Chord: one line from its last pixel to its first. The brush
-//    fills the polygon through the arc's pixels (as points) and C for a Pie, as GDI fills polygons
-//    (a pixel is in when its own coordinates are, left and top edges included), the pen drawn over
-//    it. A wide pen strokes the arc as the Ellipse's outline is stroked, and the lines as wide
-//    lines. A Chord whose arc is one place draws nothing; one whose arc is a pixel's two places
-//    (on an axis) leaves a wide pen's dot. (This matches GDI in every box whose sides are both 3
-//    or more; boxes with a side of 1 or 2 can still differ.)
+//    fills the polygon, as GDI fills polygons (a pixel is in when its own coordinates are, left
+//    and top edges included), the pen drawn over it. A wide pen strokes the arc as the Ellipse's
+//    outline is stroked, and the lines as wide lines. An empty arc draws nothing; so do corners
+//    that are all one pixel, except, where there are at least two, a wide pen's dot.
 //  * Pixels[x][y] reads or writes one pixel; outside the bitmap a write does nothing and a read
 //    gives 0.
 //  * StretchDraw(l, t, r, b, src) scales src into the rectangle with no smoothing, picking pixels as

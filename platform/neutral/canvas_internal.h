@@ -229,22 +229,23 @@ struct TFloorStepper {
 // whichever of up, diagonal and left has the smallest |F| (a tie going diagonal, then up), never
 // above the top row. The walk ends on the middle column; with two middle columns (w even) it goes
 // on up them while their centres lie inside the ellipse. So a tall thin ellipse stops short of its
-// top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it; boxes
-// at most 2 wide are filled whole. The walk is kept a segment of SegmentRows rows at a time: it is
-// walked once when made, noting where it enters each segment, and a segment asked for is walked
-// again from there. Figures over 32768 pixels (beyond 64-bit F) take each row's pixel nearest the
-// ellipse instead.
+// top and bottom rows, as GDI's does. Each row reaches to the walk's farthest pixel in it. A box
+// at most 2 wide is filled whole by the Ellipse, but its walk, which Pie and Chord cut
+// (AWalkNarrow), is the middle row or rows alone, at any height. The walk is kept a segment of
+// SegmentRows rows at a time: it is walked once when made, noting where it enters each segment,
+// and a segment asked for is walked again from there. Other figures over 32768 pixels (beyond
+// 64-bit F) take each row's pixel nearest the ellipse instead.
 class TThinEllipse {
  public:
   static constexpr int64_t SegmentRows = 1024;
-  TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB)
+  TThinEllipse(int64_t AL, int64_t AT, int64_t AR, int64_t AB, bool AWalkNarrow = false)
       : FA(AR - AL - 1),
         FB(AB - AT - 1),
         FCx(AL + AR - 1),
         FCy(AT + AB - 1),
         FLast(FA),
         FSmall(FA < 32768 && FB < 32768),
-        FWalked(FA >= 2 && FSmall),
+        FWalked((FA >= 2 && FSmall) || (AWalkNarrow && FA <= 1)),
         FDepth(FB) {
     if (FWalked) Walk(0, true);
   }

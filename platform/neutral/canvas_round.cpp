@@ -311,25 +311,21 @@ inline bool Before(const TQuarterAngle& A, const TQuarterAngle& B) {
   return A.Q != B.Q ? A.Q < B.Q : A.X * B.Y > A.Y * B.X;
 }
 
-// An outline pixel as one quadrant's walk holds it, and the angle it is ordered by (see TPieChord).
+// An outline pixel as one quadrant's walk holds it (a pixel on an axis is held by both quadrants
+// beside it), with the angle it is ordered by (see TPieChord).
 struct TRoundPixel {
   int64_t X, Y;
   TQuarterAngle A;
-  int Quarter;  // the quadrant whose walk holds it: a pixel on an axis is held by both sides
-  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }  // the same pixel
-  bool Same(const TRoundPixel& AO) const { return *this == AO && Quarter == AO.Quarter; }
+  int Quarter;
+  int64_t Rank1, Rank2;  // its place along its quadrant's walk, which orders pixels of one angle
+  bool operator==(const TRoundPixel& AO) const { return X == AO.X && Y == AO.Y; }
 };
-// Counter-clockwise order round the outline, from the right: by angle, then quadrant, then, among
-// pixels of one angle (a run along an axis from the innermost pixel), as the walk goes: from the
-// middle row's outer end towards the top in the first quadrant, mirrored (and reversed) in the others.
+// Counter-clockwise order round the outline, from the right: the four walks one after another.
 inline bool Precedes(const TRoundPixel& AP, const TRoundPixel& AQ) {
   if (Before(AP.A, AQ.A)) return true;
   if (Before(AQ.A, AP.A)) return false;
   if (AP.Quarter != AQ.Quarter) return AP.Quarter < AQ.Quarter;
-  // Such pixels share a row or a column, so the other coordinate adds the same to both.
-  const int q = AP.Quarter;
-  auto walked = [q](const TRoundPixel& AR) { return (q < 2 ? -AR.X : AR.X) + (q == 0 || q == 3 ? -AR.Y : AR.Y); };
-  return walked(AP) < walked(AQ);
+  return AP.Rank1 != AQ.Rank1 ? AP.Rank1 < AQ.Rank1 : AP.Rank2 < AQ.Rank2;
 }
 
 // Row y's run of the outline on the right half, Rf..Rt (its mirror image on the left).
@@ -348,7 +344,7 @@ struct TRoundShape {
   int64_t Width = -1, Height = -1;
   TRoundRun Runs[KeptRows];        // from the box's left
   int Count = -1;                  // the outline's pixels kept, or -1 when there are too many
-  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right (a pixel on an axis twice)
+  TRoundPixel Sorted[KeptPixels];  // counter-clockwise from the right
 };
 
 struct TRoundShapes {
@@ -379,16 +375,17 @@ TQuarterAngle RayAngle(int64_t AX, int64_t AY) {
   return InQuarter(q, AX, AY);
 }
 
-// A Pie or Chord as GDI draws it. The width-1 outline of the Ellipse of the box is cut where the
-// rays meet it. The outline is taken as its four quadrants' walks, counter-clockwise from the
-// right, so a pixel on an axis (where a side is odd) comes twice, at the end of one quadrant and
-// the start of the next. GDI does not take a pixel's own angle for the cut but the angle of its
-// offset from the innermost pixel of its quadrant (the centre pixel when the side is odd), the
-// ray's about the whole-number centre C. The arc starts at the first pixel at or past the first
-// ray (past it below the horizontal axis) and ends at the one before the first the second ray
-// picks that way; when both pick the same one, the arc is the whole ring. The arc's pixels, the
-// radii to C (or the chord) as lines of the pen and the polygon they enclose, filled as GDI fills
-// polygons, make the figure.
+// A Pie or Chord as GDI draws it: a polygon, drawn as GDI draws polygons, of an arc of the
+// Ellipse's width-1 outline (then the whole-number centre C, for a Pie). GDI holds that outline as
+// its four quadrants' walks one after another, counter-clockwise from the right, so a pixel on an
+// axis is held twice; a box 1 or 2 wide is walked along its middle row or rows alone. A pixel is
+// not ordered by its own angle but by that of its offset from its quadrant's innermost pixel (the
+// centre pixel when the side is odd); the innermost pixel itself, met only where a side is 1 or 2,
+// counts as the end of an upper quadrant and the start of a lower one. A ray, its angle taken
+// about C, picks the first pixel at or past it (past it below the horizontal axis), or none. The
+// arc runs from the first ray's pick up to the second's, going round the order with one empty
+// place after its end: both alike give the whole ring, a first ray past every pixel starts the
+// arc from the beginning, and a second ray on the first pixel then leaves it empty.
 class TPieChord {
  public:
   TPieChord(const TTarget& AT, bool APie, int64_t AL, int64_t AT0, int64_t AR, int64_t AB, int64_t AX1, int64_t AY1,
@@ -421,36 +418,25 @@ class TPieChord {
   static constexpr int64_t Missing = MissingRun;
   static constexpr int KeptRows = TRoundShape::KeptRows, KeptPixels = TRoundShape::KeptPixels;
 
-  // The outline pixel (AX, AY) as the walk of quadrant AQ holds it.
+  // The pixel (AX, AY) as quadrant AQ's walk holds it.
   void Fill(TPixel& AP, int64_t AX, int64_t AY, int AQ) const {
     const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    const int64_t ux = x - (AQ == 0 || AQ == 3 ? FEx : -FEx), uy = y - (AQ < 2 ? FEy : -FEy);
+    const bool right = AQ == 0 || AQ == 3, upper = AQ < 2;
+    const int64_t ux = x - (right ? FEx : -FEx), uy = y - (upper ? FEy : -FEy);
     AP.X = AX;
     AP.Y = AY;
-    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{AQ, 1, 0} : InQuarter(AQ, ux, uy);
+    AP.A = ux == 0 && uy == 0 ? TQuarterAngle{upper ? AQ + 1 : AQ, 1, 0} : InQuarter(AQ, ux, uy);
     AP.Quarter = AQ;
+    // Along the walks: up from the right, left along the top, down on the left, right along the bottom.
+    AP.Rank1 = right ? y : -y;
+    AP.Rank2 = upper ? -x : x;
   }
   TPixel PixelAt(int64_t AX, int64_t AY, int AQ) const {
     TPixel p;
     Fill(p, AX, AY, AQ);
     return p;
   }
-  // The quadrant whose walk holds the outline pixel (AX, AY), and the second one for a pixel on
-  // an axis (-1 for none).
-  int FirstPlace(int64_t AX, int64_t AY) const {
-    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    return y >= 0 ? (x >= 0 ? 0 : 1) : (x <= 0 ? 2 : 3);
-  }
-  int SecondPlace(int64_t AX, int64_t AY) const {
-    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
-    return x == 0 && y != 0 ? (y > 0 ? 1 : 3) : y == 0 && x != 0 ? (x > 0 ? 3 : 2) : -1;
-  }
-  // Calls AVisit for each place the walks hold the outline pixel (AX, AY) at.
-  template <class TVisit>
-  void ForPlaces(int64_t AX, int64_t AY, TVisit&& AVisit) const {
-    AVisit(PixelAt(AX, AY, FirstPlace(AX, AY)));
-    if (const int q = SecondPlace(AX, AY); q >= 0) AVisit(PixelAt(AX, AY, q));
-  }
+  static bool SameEntry(const TPixel& AP, const TPixel& AQ) { return AP == AQ && AP.Quarter == AQ.Quarter; }
   // The pixel is the one the ray picks or comes after it: at or past it, past it below the
   // horizontal axis.
   static bool FromRay(const TQuarterAngle& AP, const TQuarterAngle& ARay) {
@@ -459,17 +445,20 @@ class TPieChord {
   }
   bool InArc(const TPixel& AP) const {
     if (FWhole) return true;
-    const bool from1 = !Precedes(AP, FS1), before2 = Precedes(AP, FS2);
+    const bool from1 = !FNone1 && !Precedes(AP, FS1), before2 = FNone2 || Precedes(AP, FS2);
     return FS1Before2 ? from1 && before2 : from1 || before2;
   }
-  // Whether the arc holds the outline pixel (AX, AY) at any of its places: from the rows' masks
-  // where they are kept.
+  // Whether the arc holds the outline pixel (AX, AY), in either quadrant holding it: from the
+  // rows' masks where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
-    if (!FMasked) return PlacedInArc(AX, AY);
+    if (!FMasked) {
+      bool in = false;
+      ForQuadrants(AX, AY, [&](int q) { in = in || InArc(PixelAt(AX, AY, q)); });
+      return in;
+    }
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
   }
-  bool PlacedInArc(int64_t AX, int64_t AY) const;
   // The outline step from one pixel to the next, counter-clockwise, is part of the arc.
   bool StepInArc(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) const {
     return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
@@ -479,24 +468,19 @@ class TPieChord {
   void MarkArc() {
     if (FOutlineKept <= 0 || FWidth > 64) return;
     for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
-    ForArcPlaces([&](const TPixel& p) { FArcRows[p.Y] |= uint64_t{1} << p.X; });
-    FMasked = true;
-  }
-  // Calls AVisit for each place of the kept order in the arc (relative to the box's corner).
-  template <class TVisit>
-  void ForArcPlaces(TVisit&& AVisit) const {
     const TPixel* outline = FShape->Sorted;
-    auto range = [&](int AFrom, int ATo) {
-      for (int i = AFrom; i < ATo; ++i) AVisit(outline[i]);
+    auto mark = [&](int AFrom, int ATo) {
+      for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
     };
     if (FWhole) {
-      range(0, FOutlineKept);
-    } else if (FS1Before2) {
-      range(FPos1, FPos2);
+      mark(0, FOutlineKept);
+    } else if (FPos1 < FPos2) {
+      mark(FPos1, FPos2);
     } else {
-      range(FPos1, FOutlineKept);
-      range(0, FPos2);
+      mark(FPos1, FOutlineKept);
+      mark(0, FPos2);
     }
+    FMasked = true;
   }
   // The kept outline's pixel AI, placed in this box.
   TPixel Placed(int AI) const {
@@ -504,6 +488,14 @@ class TPieChord {
     p.X += FLeft;
     p.Y += FTop;
     return p;
+  }
+  // For an arc of AArcCount places that are all the pixel FP1: whether the figure draws anything.
+  // Its polygon's corners are then one pixel unless a Pie's centre lies elsewhere; GDI draws
+  // nothing of such a polygon but, where it has two corners or more, a wide pen's dot.
+  bool DrawsAlike(int AArcCount) {
+    if (FPie && !(FP1.X == FCx && FP1.Y == FCy)) return true;
+    FDot = AArcCount + FPie >= 2;
+    return FDot;
   }
   // Works out the outline of this box's size, relative to its corner, into AShape.
   void MakeShape(TRoundShape& AShape) const;
@@ -542,6 +534,20 @@ class TPieChord {
       for (int64_t x = std::max(r.Rf, ABox.X0); x <= std::min(r.Rt, ABox.X1); ++x) AVisit(x, y);
     }
   }
+  // Calls AVisit(q) for each quadrant whose walk holds the outline pixel (AX, AY).
+  template <class TVisit>
+  void ForQuadrants(int64_t AX, int64_t AY, TVisit&& AVisit) const {
+    const int64_t x = 2 * AX - FCx2, y = FCy2 - 2 * AY;
+    if (x >= 0 && y >= 0) AVisit(0);
+    if (x <= 0 && y >= 0) AVisit(1);
+    if (x <= 0 && y <= 0) AVisit(2);
+    if (x >= 0 && y <= 0) AVisit(3);
+  }
+  // Calls AVisit(x, y, q) for every pixel of the quadrants' walks in rows AY0..AY1 of the box.
+  template <class TVisit>
+  void ForWalked(const TPixelBox& ABox, TVisit&& AVisit) const {
+    ForOutline(ABox, [&](int64_t x, int64_t y) { ForQuadrants(x, y, [&](int q) { AVisit(x, y, q); }); });
+  }
   bool WalksWholeOutline() const { return FWidth <= 4096 && FBottom - FTop < 4096; }
   // Calls AVisit for the outline pixels that can decide the arc's ends: all of them in a figure of
   // the game's size; in a larger one those near where the rays and the x axis meet the ellipse
@@ -550,7 +556,7 @@ class TPieChord {
   void ForEndCandidates(TVisit&& AVisit) const {
     constexpr int64_t Near = 64;
     if (WalksWholeOutline()) {
-      ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
+      ForWalked({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, AVisit);
       return;
     }
     const double da = static_cast<double>(std::max<int64_t>(FWidth - 1, 1)),
@@ -561,7 +567,7 @@ class TPieChord {
       for (int i = 0; i < AQuarter; ++i) std::swap(x, y), x = -x;
       const double k = 1 / std::sqrt(x * x / (da * da) + y * y / (db * db));
       const int64_t px = (FCx2 + std::llround(x * k)) >> 1, py = (FCy2 - std::llround(y * k)) >> 1;
-      ForOutline({px - Near, py - Near, px + Near, py + Near}, AVisit);
+      ForWalked({px - Near, py - Near, px + Near, py + Near}, AVisit);
     };
     near(FRay1, FRay1.Q);
     near(FRay2, FRay2.Q);
@@ -578,7 +584,7 @@ class TPieChord {
   const bool FPie;
   // The Ellipse's walk, taken only where the kept shapes do not already hold what it gives.
   const TThinEllipse& Ellipse() const {
-    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1);
+    if (!FEllipse) FEllipse.emplace(FLeft, FTop, FRight, FBottom + 1, true);
     return *FEllipse;
   }
   mutable std::optional<TThinEllipse> FEllipse;
@@ -589,10 +595,11 @@ class TPieChord {
   const int64_t FEx, FEy;  // 1 where the side is even: the quadrants' innermost pixels are off the centre
   const int64_t FCx, FCy;  // the centre C
   const TQuarterAngle FRay1, FRay2;
-  TPixel FS1{}, FS2{};  // the pixels the rays pick
-  TPixel FP1{}, FP2{};  // the arc's first and last pixels
+  TPixel FS1{}, FS2{};                  // the pixels the rays pick
+  bool FNone1 = false, FNone2 = false;  // a ray passed every pixel (its pick is after the last)
+  TPixel FP1{}, FP2{};                  // the arc's first and last pixels
   bool FWhole = false, FS1Before2 = false;
-  bool FDot = false;  // a Chord of one pixel held twice
+  bool FDot = false;  // the polygon's corners are all one pixel, at least two of them
   // A figure of the game's size takes its rows' runs and its outline from the shapes kept.
   const TRoundShape* FShape = nullptr;
   int FOutlineKept = -1;        // how many outline pixels FShape holds, or -1 when not kept
@@ -600,13 +607,6 @@ class TPieChord {
   uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
   bool FMasked = false;
 };
-
-// (Out of line: the masks answer the figures of the game's size.)
-bool TPieChord::PlacedInArc(int64_t AX, int64_t AY) const {
-  if (InArc(PixelAt(AX, AY, FirstPlace(AX, AY)))) return true;
-  const int q = SecondPlace(AX, AY);
-  return q >= 0 && InArc(PixelAt(AX, AY, q));
-}
 
 void TPieChord::MakeShape(TRoundShape& AShape) const {
   AShape.Width = FWidth;
@@ -618,16 +618,14 @@ void TPieChord::MakeShape(TRoundShape& AShape) const {
   AShape.Count = -1;
   if (!WalksWholeOutline()) return;
   int n = 0;
-  ForOutline({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y) {
-    ForPlaces(x, y, [&](const TPixel& AP) {
-      if (n < KeptPixels) {
-        TPixel& p = AShape.Sorted[n];
-        p = AP;
-        p.X -= FLeft;
-        p.Y -= FTop;
-      }
-      ++n;
-    });
+  ForWalked({INT64_MIN / 4, FTop, INT64_MAX / 4, FBottom}, [&](int64_t x, int64_t y, int q) {
+    if (n < KeptPixels) {
+      TPixel& p = AShape.Sorted[n];
+      Fill(p, x, y, q);
+      p.X -= FLeft;
+      p.Y -= FTop;
+    }
+    ++n;
   });
   if (n > KeptPixels) return;
   // Sorted in place (an insertion sort: no buffer, and done once per size).
@@ -656,53 +654,71 @@ bool TPieChord::FindEnds(TRoundShapes& AShapes) {
     FShape = shape;
     FOutlineKept = shape->Count;
   }
-  // A ray picks a place (in a box 3 or more wide the last lies on 360 degrees, past every ray);
-  // where none is found the first stands in.
   if (FOutlineKept > 0) {
     // In the kept order the pixels a ray picks or comes after are the last ones, so the first of
     // them is found by halving.
     const TPixel* outline = FShape->Sorted;
+    const int n = FOutlineKept;
     auto picked = [&](const TQuarterAngle& ARay) {
       return static_cast<int>(
-          std::partition_point(outline, outline + FOutlineKept, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) -
-          outline);
+          std::partition_point(outline, outline + n, [&](const TPixel& p) { return !FromRay(p.A, ARay); }) - outline);
     };
-    FPos1 = picked(FRay1) % FOutlineKept;
-    FPos2 = picked(FRay2) % FOutlineKept;
-    FS1 = Placed(FPos1);
-    FS2 = Placed(FPos2);
-    FP2 = Placed((FPos2 + FOutlineKept - 1) % FOutlineKept);
-  } else {
-    bool any = false, found1 = false, found2 = false, foundBefore = false;
-    TPixel first{}, last{};
-    ForEndCandidates([&](int64_t x, int64_t y) {
-      ForPlaces(x, y, [&](const TPixel& p) {
-        if (!any || Precedes(p, first)) first = p;
-        if (!any || Precedes(last, p)) last = p;
-        any = true;
-        if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
-        if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
-      });
-    });
-    if (!any) return false;
-    if (!found1) FS1 = first;
-    if (!found2) FS2 = first;
-    // The last pixel before S2, going round.
-    ForEndCandidates([&](int64_t x, int64_t y) {
-      ForPlaces(x, y, [&](const TPixel& p) {
-        if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
-      });
-    });
-    if (!foundBefore) FP2 = last;
+    FPos1 = picked(FRay1);
+    FPos2 = picked(FRay2);
+    FNone1 = FPos1 == n;
+    FNone2 = FPos2 == n;
+    if (!FNone1) FS1 = Placed(FPos1);
+    if (!FNone2) FS2 = Placed(FPos2);
+    FWhole = FPos1 == FPos2;
+    FS1Before2 = FPos1 < FPos2;
+    const int count = FWhole ? n : FS1Before2 ? FPos2 - FPos1 : n - FPos1 + FPos2;
+    if (count == 0) return false;
+    const int start = FNone1 ? 0 : FPos1;
+    FP1 = Placed(start);
+    FP2 = Placed(FPos2 > 0 ? FPos2 - 1 : n - 1);
+    if (!(FP1 == FP2) || count > 4) return true;
+    for (int i = 0; i < count; ++i)
+      if (!(Placed((start + i) % n) == FP1)) return true;
+    return DrawsAlike(count);
   }
-  FP1 = FS1;
-  FWhole = FS1.Same(FS2);
-  FS1Before2 = Precedes(FS1, FS2);
-  // A Chord of one pixel closes on itself: GDI draws nothing, whatever the pen. But an arc of a
-  // pixel on an axis, held twice, has two places, and there a wide pen leaves its dot.
-  if (FPie || FWhole || !(FP1 == FP2)) return true;
-  FDot = !FP1.Same(FP2);
-  return FDot;
+  bool any = false, found1 = false, found2 = false;
+  TPixel first{}, last{};
+  ForEndCandidates([&](int64_t x, int64_t y, int q) {
+    const TPixel p = PixelAt(x, y, q);
+    if (!any || Precedes(p, first)) first = p;
+    if (!any || Precedes(last, p)) last = p;
+    any = true;
+    if (FromRay(p.A, FRay1) && (!found1 || Precedes(p, FS1))) FS1 = p, found1 = true;
+    if (FromRay(p.A, FRay2) && (!found2 || Precedes(p, FS2))) FS2 = p, found2 = true;
+  });
+  if (!any) return false;
+  FNone1 = !found1;
+  FNone2 = !found2;
+  FWhole = FNone1 ? FNone2 : !FNone2 && SameEntry(FS1, FS2);
+  FS1Before2 = !FNone1 && (FNone2 || Precedes(FS1, FS2));
+  // The last pixel before S2, going round.
+  bool foundBefore = false;
+  if (!FNone2)
+    ForEndCandidates([&](int64_t x, int64_t y, int q) {
+      const TPixel p = PixelAt(x, y, q);
+      if (Precedes(p, FS2) && (!foundBefore || Precedes(FP2, p))) FP2 = p, foundBefore = true;
+    });
+  if (!foundBefore) {
+    if (FNone1 && !FNone2) return false;  // from past the end up to the first pixel: nothing
+    FP2 = last;
+  }
+  FP1 = FNone1 ? first : FS1;
+  if (!(FP1 == FP2)) return true;
+  // (Candidates near both rays and the axis may be met twice: the arc's places at FP1 are counted
+  // from its quadrants.)
+  bool alike = true;
+  ForEndCandidates([&](int64_t x, int64_t y, int q) {
+    if ((x != FP1.X || y != FP1.Y) && InArc(PixelAt(x, y, q))) alike = false;
+  });
+  if (!alike) return true;
+  int count = 0;
+  ForQuadrants(FP1.X, FP1.Y, [&](int q) { count += InArc(PixelAt(FP1.X, FP1.Y, q)); });
+  return DrawsAlike(count);
 }
 
 void TPieChord::PaintBrush(const TPixelBox& AClip, const TSpanColor& ABrush) const {
@@ -773,14 +789,6 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
       }
     return;
   }
-  if (FOutlineKept > 0) {
-    // Wider than a mask: straight from the kept order (a pixel held twice is painted twice).
-    ForArcPlaces([&](const TPixel& p) {
-      const int64_t x = FLeft + p.X, y = FTop + p.Y;
-      if (x >= AClip.X0 && x <= AClip.X1 && y >= AClip.Y0 && y <= AClip.Y1) PutPixel(T.At(x, y), APen);
-    });
-    return;
-  }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
     if (ArcAt(x, y)) PutPixel(T.At(x, y), APen);
   });
@@ -811,22 +819,12 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
     step(xrBelow, y + 1, xr, y);
     step(FCx2 - xr, y, FCx2 - xrBelow, y + 1);
   }
-  auto cap = [&](int64_t x, int64_t y) {
+  ForOutline(near, [&](int64_t x, int64_t y) {
+    if (!ArcAt(x, y)) return;
     for (int64_t r = 0; r < ACap.W; ++r) {
       const int64_t row = y - ACap.H + r;
       if (row >= AClip.Y0 && row <= AClip.Y1) T.Span(AClip, row, x + ACap.Lo[r], x + ACap.Hi[r], APen);
     }
-  };
-  if (FOutlineKept > 0 && !FMasked) {
-    // Wider than a mask: straight from the kept order.
-    ForArcPlaces([&](const TPixel& p) {
-      const int64_t x = FLeft + p.X, y = FTop + p.Y;
-      if (x >= near.X0 && x <= near.X1 && y >= near.Y0 && y <= near.Y1) cap(x, y);
-    });
-    return;
-  }
-  ForOutline(near, [&](int64_t x, int64_t y) {
-    if (ArcAt(x, y)) cap(x, y);
   });
 }
 
@@ -870,8 +868,9 @@ void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft,
   TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
   if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-  if (!APie && figure.Whole()) {
-    // A Chord that cuts nothing away: GDI draws it as the Ellipse.
+  if (!APie && figure.Whole() && r - l > 2 && b - t > 2) {
+    // A Chord that cuts nothing away: GDI draws it as the Ellipse (but for a box with a side of 1
+    // or 2, whose Ellipse fills it and whose walk does not).
     if (APenWidth <= 1)
       DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
     else

@@ -163,9 +163,7 @@ void PrintTo(const TShapeCase& ACase, std::ostream* AOut) {
 
 class GdiShapes : public ::testing::TestWithParam<TShapeCase> {};
 
-TEST_P(GdiShapes, DISABLED_SmallAndOddBoxesMatch) {
-  ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour));
-}
+TEST_P(GdiShapes, SmallAndOddBoxesMatch) { ExpectAlike(Boxes(GetParam().Kind, GetParam().Pen, GetParam().OneColour)); }
 
 // Ellipses in the same boxes with pens of widths 1-5, in one colour and in two. Left out: tall
 // thin boxes whose outline stops short of the box's top and bottom rows, where GDI also paints
@@ -230,28 +228,30 @@ TEST(GdiShapes, PieAndChordRaysMatch) {
   ExpectAlike(cases);
 }
 
-// Pies and Chords in flat and tall boxes, at an even and an odd corner, with rays in 16 directions
-// (the axes among them) and two sweeps: their ends fall inside the long runs along the axes,
-// whose pixels share one angle, and on an odd side's axis, which two quadrants hold.
-TEST(GdiShapes, FlatAndTallPiesAndChordsMatch) {
+// Pies and Chords in boxes with a side of 1 or 2 and in flat and tall ones, at an even and an odd
+// corner, rays in 16 directions (the axes among them) and four sweeps (none: the whole ring).
+// Their ends fall inside runs of outline pixels that share one angle (in a box 1 wide, all four
+// quadrants hold the same pixel), on an odd side's axis, which two quadrants hold, and past every
+// pixel of a thin box's order.
+TEST(GdiShapes, ThinFlatAndTallPiesAndChordsMatch) {
   std::vector<std::vector<TCanvasOp>> cases;
-  const int sides[][2] = {{10, 4}, {18, 3}, {24, 4}, {40, 5}, {4, 10}, {3, 18}};
+  const int sides[][2] = {{1, 1}, {1, 2}, {1, 5}, {1, 6},  {2, 1},  {2, 2},  {2, 5},  {2, 6},  {5, 1},
+                          {6, 1}, {5, 2}, {6, 2}, {10, 4}, {18, 3}, {24, 4}, {40, 5}, {4, 10}, {3, 18}};
   for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
-    for (int pen = 1; pen <= 3; ++pen)
-      for (const auto& [w, h] : sides)
-        for (const int corner : {0, 1}) {
-          const int l = 10 + corner, t = 11 - corner, cx = l + w / 2, cy = t + h / 2;
-          for (int a = 0; a < 16; ++a)
-            for (const int sweep : {3, 9}) {
-              const double a1 = a * M_PI / 8, a2 = (a + sweep) * M_PI / 8;
-              const int x1 = static_cast<int>(std::lround(cx + 50 * std::cos(a1))),
-                        y1 = static_cast<int>(std::lround(cy - 50 * std::sin(a1)));
-              const int x2 = static_cast<int>(std::lround(cx + 50 * std::cos(a2))),
-                        y2 = static_cast<int>(std::lround(cy - 50 * std::sin(a2)));
-              cases.push_back(
-                  {Op(kind, pen, l, t, l + w, t + h, x1, y1, x2, y2, (a + pen) % 2 ? PenColor : BrushColor)});
-            }
-        }
+    for (const auto& [w, h] : sides)
+      for (const int corner : {0, 1}) {
+        const int l = 10 + corner, t = 11 - corner, cx = l + w / 2, cy = t + h / 2;
+        for (int a = 0; a < 16; ++a)
+          for (const int sweep : {0, 3, 9, 13}) {
+            const double a1 = a * M_PI / 8, a2 = (a + sweep) * M_PI / 8;
+            const int x1 = static_cast<int>(std::lround(cx + 50 * std::cos(a1))),
+                      y1 = static_cast<int>(std::lround(cy - 50 * std::sin(a1)));
+            const int x2 = static_cast<int>(std::lround(cx + 50 * std::cos(a2))),
+                      y2 = static_cast<int>(std::lround(cy - 50 * std::sin(a2)));
+            cases.push_back({Op(kind, (a + sweep) % 3 + 1, l, t, l + w, t + h, x1, y1, x2, y2,
+                                (a + corner) % 2 ? PenColor : BrushColor)});
+          }
+      }
   ExpectAlike(cases);
 }
 
@@ -273,6 +273,13 @@ TEST(GdiShapes, DegenerateShapesMatch) {
                           2 * box[1] - box[3])});
     }
   }
+  // Thin boxes far taller and wider than the walk goes for other boxes: still only their middles.
+  for (const auto kind : {TCanvasOp::okPie, TCanvasOp::okChord})
+    for (const int pen : {1, 2}) {
+      cases.push_back({Op(kind, pen, 30, 32 - 40000, 31, 33 + 40000, 60, 10, 0, 50)});
+      cases.push_back({Op(kind, pen, 30, 32 - 40000, 32, 32 + 40000, 0, 50, 60, 10)});
+      cases.push_back({Op(kind, pen, 32 - 40000, 30, 33 + 40000, 32, 60, 10, 0, 50)});
+    }
   ExpectAlike(cases);
 }
 
