@@ -451,14 +451,11 @@ class TPieChord {
   // Whether the arc holds the outline pixel (AX, AY), in either quadrant holding it: from the
   // rows' masks where they are kept.
   bool ArcAt(int64_t AX, int64_t AY) const {
-    if (!FMasked) {
-      bool in = false;
-      ForQuadrants(AX, AY, [&](int q) { in = in || InArc(PixelAt(AX, AY, q)); });
-      return in;
-    }
+    if (!FMasked) return PlacedInArc(AX, AY);
     const uint64_t column = static_cast<uint64_t>(AX - FLeft);
     return column < 64 && (FArcRows[AY - FTop] >> column & 1);
   }
+  bool PlacedInArc(int64_t AX, int64_t AY) const;
   // The outline step from one pixel to the next, counter-clockwise, is part of the arc.
   bool StepInArc(int64_t AX0, int64_t AY0, int64_t AX1, int64_t AY1) const {
     return ArcAt(AX0, AY0) && ArcAt(AX1, AY1) && !(AX0 == FP2.X && AY0 == FP2.Y && AX1 == FP1.X && AY1 == FP1.Y);
@@ -468,19 +465,24 @@ class TPieChord {
   void MarkArc() {
     if (FOutlineKept <= 0 || FWidth > 64) return;
     for (int64_t y = FTop; y <= FBottom; ++y) FArcRows[y - FTop] = 0;
+    ForArcPlaces([&](const TPixel& p) { FArcRows[p.Y] |= uint64_t{1} << p.X; });
+    FMasked = true;
+  }
+  // Calls AVisit for each place of the kept order in the arc (relative to the box's corner).
+  template <class TVisit>
+  void ForArcPlaces(TVisit&& AVisit) const {
     const TPixel* outline = FShape->Sorted;
-    auto mark = [&](int AFrom, int ATo) {
-      for (int i = AFrom; i < ATo; ++i) FArcRows[outline[i].Y] |= uint64_t{1} << outline[i].X;
+    auto range = [&](int AFrom, int ATo) {
+      for (int i = AFrom; i < ATo; ++i) AVisit(outline[i]);
     };
     if (FWhole) {
-      mark(0, FOutlineKept);
+      range(0, FOutlineKept);
     } else if (FPos1 < FPos2) {
-      mark(FPos1, FPos2);
+      range(FPos1, FPos2);
     } else {
-      mark(FPos1, FOutlineKept);
-      mark(0, FPos2);
+      range(FPos1, FOutlineKept);
+      range(0, FPos2);
     }
-    FMasked = true;
   }
   // The kept outline's pixel AI, placed in this box.
   TPixel Placed(int AI) const {
@@ -607,6 +609,13 @@ class TPieChord {
   uint64_t FArcRows[KeptRows];  // the arc's pixels of each row, by column from the box's left
   bool FMasked = false;
 };
+
+// (Out of line: the masks answer for the figures of the game's size.)
+bool TPieChord::PlacedInArc(int64_t AX, int64_t AY) const {
+  bool in = false;
+  ForQuadrants(AX, AY, [&](int q) { in = in || InArc(PixelAt(AX, AY, q)); });
+  return in;
+}
 
 void TPieChord::MakeShape(TRoundShape& AShape) const {
   AShape.Width = FWidth;
@@ -789,6 +798,14 @@ void TPieChord::PaintThinPen(const TPixelBox& AClip, const TSpanColor& APen) con
       }
     return;
   }
+  if (FOutlineKept > 0) {
+    // Wider than a mask: straight from the kept order (a pixel held twice is painted twice).
+    ForArcPlaces([&](const TPixel& p) {
+      const int64_t x = FLeft + p.X, y = FTop + p.Y;
+      if (x >= AClip.X0 && x <= AClip.X1 && y >= AClip.Y0 && y <= AClip.Y1) PutPixel(T.At(x, y), APen);
+    });
+    return;
+  }
   ForOutline(AClip, [&](int64_t x, int64_t y) {
     if (ArcAt(x, y)) PutPixel(T.At(x, y), APen);
   });
@@ -819,12 +836,22 @@ void TPieChord::PaintWidePen(const TPixelBox& AClip, const TCap& ACap, const TSt
     step(xrBelow, y + 1, xr, y);
     step(FCx2 - xr, y, FCx2 - xrBelow, y + 1);
   }
-  ForOutline(near, [&](int64_t x, int64_t y) {
-    if (!ArcAt(x, y)) return;
+  auto cap = [&](int64_t x, int64_t y) {
     for (int64_t r = 0; r < ACap.W; ++r) {
       const int64_t row = y - ACap.H + r;
       if (row >= AClip.Y0 && row <= AClip.Y1) T.Span(AClip, row, x + ACap.Lo[r], x + ACap.Hi[r], APen);
     }
+  };
+  if (FOutlineKept > 0 && !FMasked) {
+    // Wider than a mask: straight from the kept order.
+    ForArcPlaces([&](const TPixel& p) {
+      const int64_t x = FLeft + p.X, y = FTop + p.Y;
+      if (x >= near.X0 && x <= near.X1 && y >= near.Y0 && y <= near.Y1) cap(x, y);
+    });
+    return;
+  }
+  ForOutline(near, [&](int64_t x, int64_t y) {
+    if (ArcAt(x, y)) cap(x, y);
   });
 }
 
