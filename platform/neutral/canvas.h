@@ -49,9 +49,10 @@
 //    ray's angle is that of its point's offset from C. A ray picks the first held pixel at or past
 //    its angle (strictly past for rays below the x axis), or none. The arc runs from the first
 //    ray's pick up to, not including, the second's, going round the order with one empty place
-//    after its last pixel: both picks alike give the whole ring (a Chord is then drawn as the
-//    Ellipse, where both sides are over 2), none for the first starts the arc at the order's
-//    first pixel, and none for the first with the second on that first pixel leaves it empty.
+//    after its last pixel: both picks alike give the whole ring (so a Chord that cuts nothing
+//    away is the Ellipse where both sides are over 2), none for the first starts the arc at the
+//    order's first pixel, and none for the first with the second on that first pixel leaves it
+//    empty.
 //    Pie: the arc's pixels, then lines of the pen from its last pixel to C and from C to its first
 //    (drawn as LineTo draws them); Chord: one line from its last pixel to its first. The brush
 //    fills the polygon, as GDI fills polygons (a pixel is in when its own coordinates are, left

@@ -408,7 +408,6 @@ class TPieChord {
 
   // Finds the arc's ends; false when the figure draws nothing.
   bool FindEnds(TRoundShapes& AShapes);
-  bool Whole() const { return FWhole; }
   // The brush, then the pen of width AW (at most MaxPenWidth).
   void Paint(int64_t AW, const TSpanColor& APen, const TSpanColor& ABrush, bool AOneColour);
 
@@ -895,15 +894,6 @@ void DrawPieChord(TBitmap& ABitmap, TRoundShapes& AShapes, bool APie, int ALeft,
   TPieChord figure(target, APie, l, t, r, b, AX1, AY1, AX2, AY2);
   if (!figure.FindEnds(AShapes)) return;
   const TSpanColor pen = MakeSpanColor(APen), brush = MakeSpanColor(ABrush);
-  if (!APie && figure.Whole() && r - l > 2 && b - t > 2) {
-    // A Chord that cuts nothing away: GDI draws it as the Ellipse (but for a box with a side of 1
-    // or 2, whose Ellipse fills it and whose walk does not).
-    if (APenWidth <= 1)
-      DrawThinEllipse(target, l, t, r, b, pen, brush, std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
-    else
-      DrawWideEllipse(target, AShapes.Wide, l, t, r, b, std::min(APenWidth, MaxPenWidth), pen, brush);
-    return;
-  }
   figure.Paint(std::clamp(APenWidth, 1, MaxPenWidth), pen, brush,
                std::memcmp(pen.Words, brush.Words, sizeof pen.Words) == 0);
 }
